@@ -19,7 +19,9 @@ struct NormalizationCase {
     std::optional<std::string> expected;
 };
 
-void PrintTo(const NormalizationCase& c, std::ostream* out) { *out << '"' << c.input << '"'; }
+void PrintTo(const NormalizationCase& c, std::ostream* out) {
+    *out << '"' << c.input << '"';
+}
 
 class Normalization : public ::testing::TestWithParam<NormalizationCase> {};
 
@@ -53,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizationCase{"127.0.0.1:3000", "https://127.0.0.1:3000"},
         NormalizationCase{"bücher.de/straße?q=ü", "https://xn--bcher-kva.de/stra%C3%9Fe?q=%C3%BC"},
         NormalizationCase{"例子。测试", "https://xn--fsqu00a.xn--0zwm56d"},
-        NormalizationCase{"example.com/a\"b<c>{d}|e^f`g\\h", "https://example.com/a%22b%3Cc%3E%7Bd%7D%7Ce%5Ef%60g%5Ch"},
+        NormalizationCase{"https://BÜCHER.de", "https://xn--bcher-kva.de"},
+        NormalizationCase{"\u2603.net", "https://xn--n3h.net"},
+        NormalizationCase{"example.com/a\"b<c>{d}|e^f`g\\h",
+                          "https://example.com/a%22b%3Cc%3E%7Bd%7D%7Ce%5Ef%60g%5Ch"},
         NormalizationCase{"example.com/100%", "https://example.com/100%25"},
         NormalizationCase{"example.com/%7euser", "https://example.com/%7euser"},
         NormalizationCase{"example.com/search?q=a+b&x=%20", "https://example.com/search?q=a+b&x=%20"},
@@ -62,31 +67,23 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Refused, Normalization,
     ::testing::Values(
-        NormalizationCase{"", none},
-        NormalizationCase{" \n\t ", none},
-        NormalizationCase{"exam ple.com", none},
-        NormalizationCase{"example.com/a b", none},
-        NormalizationCase{"example.com/\u00A0x", none},
-        NormalizationCase{"example.com\nevil.com", none},
-        NormalizationCase{"LOCALHOST", none},
-        NormalizationCase{"intranet", none},
-        NormalizationCase{"intranet:8080", none},
-        NormalizationCase{"ftp://example.com", none},
-        NormalizationCase{"file:///etc/passwd", none},
-        NormalizationCase{"javascript:alert(1)", none},
-        NormalizationCase{"mailto:someone@example.com", none},
-        NormalizationCase{"user@example.com", none},
+        NormalizationCase{"", none}, NormalizationCase{" \n\t ", none},
+        NormalizationCase{"exam ple.com", none}, NormalizationCase{"example.com/a b", none},
+        NormalizationCase{"example.com/\u00A0x", none}, NormalizationCase{"example.com\nevil.com", none},
+        NormalizationCase{"LOCALHOST", none}, NormalizationCase{"intranet", none},
+        NormalizationCase{"intranet:8080", none}, NormalizationCase{"ftp://example.com", none},
+        NormalizationCase{"file:///etc/passwd", none}, NormalizationCase{"javascript:alert(1)", none},
+        NormalizationCase{"mailto:someone@example.com", none}, NormalizationCase{"user@example.com", none},
         NormalizationCase{"https://user:secret@example.com", none},
         NormalizationCase{"https://:secret@example.com", none},
         NormalizationCase{"https://@example.com", none},
-        NormalizationCase{"example.com/?next=https://other.com", none},
-        NormalizationCase{"https://", none},
-        NormalizationCase{"https:///path", none},
-        NormalizationCase{"https:example.com", none},
-        NormalizationCase{"https://example.com:99999", none},
-        NormalizationCase{"https://[::1", none},
-        NormalizationCase{"https://exa%20mple.com", none},
-        NormalizationCase{"https://a%40b.com", none},
+        NormalizationCase{"example.com/?next=https://other.com", none}, NormalizationCase{"https://", none},
+        NormalizationCase{"https:///path", none}, NormalizationCase{"https:example.com", none},
+        NormalizationCase{"https://example.com:99999", none}, NormalizationCase{"https://[::1", none},
+        NormalizationCase{"https://exa%20mple.com", none}, NormalizationCase{"https://a%40b.com", none},
+        NormalizationCase{"https://example.com\\@evil.com", none},
+        NormalizationCase{"https://example.com%5C.evil.com", none},
+        NormalizationCase{"\u4F8B\u5B50", none},
         NormalizationCase{"://example.com", none}));
 
 TEST(Normalization, RefusesInvalidUtf8AndEmbeddedNul) {
@@ -94,7 +91,9 @@ TEST(Normalization, RefusesInvalidUtf8AndEmbeddedNul) {
     EXPECT_FALSE(normalizedWebsiteURL(std::string("example.com\0.evil", 17)));
     EXPECT_FALSE(normalizedWebsiteURL(std::string("example.com/a\0b", 15)));
     // Other control characters travel escaped.
-    EXPECT_EQ(normalizedWebsiteURL("example.com/a\x01" "b"), "https://example.com/a%01b");
+    EXPECT_EQ(normalizedWebsiteURL("example.com/a\x01"
+                                   "b"),
+              "https://example.com/a%01b");
 }
 
 struct ResolveCase {
@@ -103,7 +102,9 @@ struct ResolveCase {
     std::optional<std::string> expected;
 };
 
-void PrintTo(const ResolveCase& c, std::ostream* out) { *out << '"' << c.input << '"'; }
+void PrintTo(const ResolveCase& c, std::ostream* out) {
+    *out << '"' << c.input << '"';
+}
 
 class ResolveInput : public ::testing::TestWithParam<ResolveCase> {};
 
@@ -121,8 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"  c++ & q  ", SearchEngine::duckDuckGo, "https://duckduckgo.com/?q=c%2B%2B%20%26%20q"},
         ResolveCase{"ftp://files.example.com", SearchEngine::bing,
                     "https://www.bing.com/search?q=ftp%3A%2F%2Ffiles.example.com"},
-        ResolveCase{"file:///tmp/a", SearchEngine::google, "https://www.google.com/search?q=file%3A%2F%2F%2Ftmp%2Fa"},
-        ResolveCase{"me@example.com", SearchEngine::google, "https://www.google.com/search?q=me%40example.com"},
+        ResolveCase{"file:///tmp/a", SearchEngine::google,
+                    "https://www.google.com/search?q=file%3A%2F%2F%2Ftmp%2Fa"},
+        ResolveCase{"me@example.com", SearchEngine::google,
+                    "https://www.google.com/search?q=me%40example.com"},
         ResolveCase{"how to 1+1=2 #math", SearchEngine::google,
                     "https://www.google.com/search?q=how%20to%201%2B1%3D2%20%23math"},
         ResolveCase{"天气", SearchEngine::bing, "https://www.bing.com/search?q=%E5%A4%A9%E6%B0%94"},
@@ -132,9 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Credential-free addresses ---
 
 TEST(CredentialFree, AcceptsOrdinaryPages) {
-    for (const char* address : {"https://example.com", "https://example.com/path?q=search&page=2#section",
-                                "http://localhost:8080/?codes=1", "https://example.com/?codex=1&tokens=2#/route?x=1",
-                                "https://example.com/#section-code", "https://example.com/?=code", "https://[::1]/auth/"})
+    for (const char* address :
+         {"https://example.com", "https://example.com/path?q=search&page=2#section",
+          "http://localhost:8080/?codes=1", "https://example.com/?codex=1&tokens=2#/route?x=1",
+          "https://example.com/#section-code", "https://example.com/?=code", "https://[::1]/auth/"})
         EXPECT_TRUE(isCredentialFreeURL(address)) << address;
 }
 
@@ -251,7 +255,8 @@ TEST(SuggestedWebsite, CanonicalAddressIgnoresHostCaseWwwAndRootPath) {
         {"https://[2001:DB8::1]/", "https://[2001:db8::1]"},
         {"not an address %zz", "not an address %zz"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SuggestedWebsite::canonicalAddress(c.address), c.expected) << c.address;
+    for (const auto& c : cases)
+        EXPECT_EQ(SuggestedWebsite::canonicalAddress(c.address), c.expected) << c.address;
     EXPECT_NE(SuggestedWebsite::canonicalAddress("http://example.com"),
               SuggestedWebsite::canonicalAddress("https://example.com"));
 }
@@ -275,7 +280,8 @@ TEST(SuggestedWebsite, HostMatchesIsOneDirectional) {
         {"", "https://example.com", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SuggestedWebsite::hostMatches(c.page, c.website), c.expected) << c.page << " on " << c.website;
+        EXPECT_EQ(SuggestedWebsite::hostMatches(c.page, c.website), c.expected)
+            << c.page << " on " << c.website;
 }
 
 // --- Deduplication keys ---
