@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <libsoup/soup.h>
+
+#include "browser/engine/gobject_ptr.hpp"
+#include "browser/engine/website_data_store.hpp"
+#include "model/browser_proxy_settings.hpp"
+#include "model/result.hpp"
+
+namespace quenlith {
+
+// A usable proxy: what a BrowserProxySettings becomes once it is valid and its password is read.
+struct ProxyConfiguration {
+    BrowserProxyKind kind = BrowserProxyKind::httpConnect;  // never `system`
+    std::string host;                                       // normalised, without IPv6 brackets
+    std::uint16_t port = 0;
+    std::optional<ProxyCredential> credential;              // when the proxy authenticates
+
+    // The proxy address given to the web engine and to GIO. HTTP CONNECT: "http://host:port" with
+    // no credential (one inside an http proxy address breaks plain-http pages; the credential is
+    // answered to the proxy's challenge instead). HTTPS CONNECT: "https://user:password@host:port"
+    // (GIO makes the TLS connection and the CONNECT itself and reads the credential only from the
+    // address). SOCKS5: "socks5://user:password@host:port". User and password are percent-encoded.
+    std::string uri() const;
+    // What is answered to the proxy's authentication challenge: the credential of an HTTP CONNECT
+    // proxy, else nothing.
+    std::optional<ProxyCredential> challengeCredential() const;
+
+    bool operator==(const ProxyConfiguration&) const = default;
+};
+
+// Applies one proxy setting to website data stores and to the application's own HTTP sessions.
+// A runtime is loaded once; a different proxy needs a new runtime (or, for the global proxy, the
+// next launch). Main thread only.
+class ProxyRuntime {
+public:
+    // Reads the password of a credential id; may fail.
+    using CredentialReader = std::function<Result<std::string>(const std::string& credentialID)>;
+
+    // The runtime of the global proxy of the preferences, made on first use with the secret-store
+    // reader and loaded once at start by the application.
+    static ProxyRuntime& shared();
+
+    explicit ProxyRuntime(CredentialReader readCredential);
+    ProxyRuntime(const ProxyRuntime&) = delete;
+    ProxyRuntime& operator=(const ProxyRuntime&) = delete;
+
+    // Takes the settings: validates them and reads the password when they authenticate.
+    void load(const BrowserProxySettings& settings);
+    // Applies the proxy to the store, once per store: later calls for the same store do nothing.
+    // A store whose proxy cannot be used (errorMessage set) is cut off from the network instead,
+    // so that nothing reaches the network by another route; kind `system` lets the desktop's proxy
+    // settings apply.
+    void configure(const std::shared_ptr<WebsiteDataStore>& store);
+    // Nothing for kind `system`, while errorMessage is set, or for a port outside 1 to 65535.
+    std::optional<ProxyConfiguration> makeConfiguration() const;
+    // A new session without persistent state whose requests take the proxy; nothing while
+    // errorMessage is set.
+    GObjectPtr<SoupSession> makeSession() const;
+
+    const BrowserProxySettings& settings() const { return settings_; }
+    // Why the proxy cannot be used; while set, nothing is proxied and the stores of this runtime
+    // refuse pages.
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    const std::optional<std::string>& password() const { return password_; }
+
+private:
+    BrowserProxySettings settings_;
+    std::optional<std::string> errorMessage_;
+    std::optional<std::string> password_;
+    CredentialReader readCredential_;
+    std::vector<std::weak_ptr<WebsiteDataStore>> configuredStores_;
+};
+
+}  // namespace quenlith
