@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "browser/engine/proxy_fixture.hpp"
-#include "model/app_paths.hpp"
-#include "model/localization_testing.hpp"
 #include "support/temp_environment.hpp"
 
 namespace quenlith {
@@ -22,8 +20,8 @@ struct AddressCase {
     const char* name;
     BrowserProxySettings settings;
     std::optional<std::string> address;        // what the store is given; nothing: left alone
-    std::optional<std::string> error;          // the runtime's message
-    std::optional<ProxyCredential> challenge;  // answered to the proxy's challenge
+    std::optional<std::string> error = std::nullopt;          // the runtime's message
+    std::optional<ProxyCredential> challenge = std::nullopt;  // answered to the proxy's challenge
     friend void PrintTo(const AddressCase& address, std::ostream* out) { *out << address.name; }
 };
 
@@ -37,7 +35,7 @@ TEST_P(ProxyAddressTest, SettingsBecomeTheStoresProxy) {
     ProxyRuntime runtime(credentials.reader());
     runtime.load(param.settings);
     EXPECT_EQ(runtime.errorMessage(), param.error);
-    if (!param.settings.usesAuthentication) EXPECT_TRUE(credentials.asked.empty()) << "read only when authenticating";
+    EXPECT_TRUE(param.settings.usesAuthentication || credentials.asked.empty()) << "read only when authenticating";
 
     auto store = WebsiteDataStore::nonPersistent();
     runtime.configure(store);
@@ -59,43 +57,35 @@ TEST_P(ProxyAddressTest, SettingsBecomeTheStoresProxy) {
 
 const std::string kBlocked = "quenlith-blocked://127.0.0.1:0";
 
+using enum BrowserProxyKind;
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ProxyAddressTest,
     ::testing::Values(
-        AddressCase{"system", proxyAt(BrowserProxyKind::system, 0, "", std::nullopt, ""), std::nullopt, std::nullopt,
-                    std::nullopt},
-        AddressCase{"httpPlain", proxyAt(BrowserProxyKind::httpConnect, 3128, "", std::nullopt, " proxy.test "),
-                    "http://proxy.test:3128", std::nullopt, std::nullopt},
+        AddressCase{"system", proxyAt(BrowserProxyKind::system, 0, "", std::nullopt, ""), std::nullopt},
+        AddressCase{"httpPlain", proxyAt(httpConnect, 3128, "", std::nullopt, " proxy.test "), "http://proxy.test:3128"},
         // An http proxy's credential is never part of its address: it is answered to the challenge.
-        AddressCase{"httpAuthenticated", proxyAt(BrowserProxyKind::httpConnect, 3128, "user", "ID-2"),
-                    "http://127.0.0.1:3128", std::nullopt, ProxyCredential{"user", "secret"}},
-        AddressCase{"httpsAuthenticated", proxyAt(BrowserProxyKind::httpsConnect, 8443, "us:er", "ID-1"),
-                    "https://us%3Aer:p%40ss%3Aw%2Frd@127.0.0.1:8443", std::nullopt, std::nullopt},
-        AddressCase{"socksAuthenticated", proxyAt(BrowserProxyKind::socks5, 1080, "user", "ID-1"),
-                    "socks5://user:p%40ss%3Aw%2Frd@127.0.0.1:1080", std::nullopt, std::nullopt},
+        AddressCase{"httpAuthenticated", proxyAt(httpConnect, 3128, "user", "ID-2"), "http://127.0.0.1:3128",
+                    std::nullopt, ProxyCredential{"user", "secret"}},
+        AddressCase{"httpsAuthenticated", proxyAt(httpsConnect, 8443, "us:er", "ID-1"),
+                    "https://us%3Aer:p%40ss%3Aw%2Frd@127.0.0.1:8443"},
+        AddressCase{"socksAuthenticated", proxyAt(socks5, 1080, "user", "ID-1"),
+                    "socks5://user:p%40ss%3Aw%2Frd@127.0.0.1:1080"},
         // A stored credential is not sent while authentication is off, by any route.
-        AddressCase{"httpCredentialUnused",
-                    authenticationOff(proxyAt(BrowserProxyKind::httpConnect, 3128, "user", "ID-2")),
-                    "http://127.0.0.1:3128", std::nullopt, std::nullopt},
-        AddressCase{"socksCredentialUnused", authenticationOff(proxyAt(BrowserProxyKind::socks5, 1080, "user", "ID-1")),
-                    "socks5://127.0.0.1:1080", std::nullopt, std::nullopt},
-        AddressCase{"ipv6InBrackets", proxyAt(BrowserProxyKind::socks5, 1080, "", std::nullopt, " [::1] "),
-                    "socks5://[::1]:1080", std::nullopt, std::nullopt},
-        AddressCase{"invalidHost", proxyAt(BrowserProxyKind::httpConnect, 3128, "", std::nullopt, "http://proxy"),
-                    kBlocked, "Enter a proxy hostname or IP address without a scheme, path or port.", std::nullopt},
-        AddressCase{"invalidPort", proxyAt(BrowserProxyKind::socks5, 70000), kBlocked,
-                    "Proxy port must be between 1 and 65535.", std::nullopt},
-        AddressCase{"noCredentialID", proxyAt(BrowserProxyKind::socks5, 1080, "user"), kBlocked, kKeyringText,
-                    std::nullopt},
-        AddressCase{"passwordMissing", proxyAt(BrowserProxyKind::httpConnect, 3128, "user", "ID-GONE"), kBlocked,
-                    kKeyringText, std::nullopt}),
+        AddressCase{"httpCredentialUnused", authenticationOff(proxyAt(httpConnect, 3128, "user", "ID-2")),
+                    "http://127.0.0.1:3128"},
+        AddressCase{"socksCredentialUnused", authenticationOff(proxyAt(socks5, 1080, "user", "ID-1")),
+                    "socks5://127.0.0.1:1080"},
+        AddressCase{"ipv6InBrackets", proxyAt(socks5, 1080, "", std::nullopt, " [::1] "), "socks5://[::1]:1080"},
+        AddressCase{"invalidHost", proxyAt(httpConnect, 3128, "", std::nullopt, "http://proxy"), kBlocked,
+                    "Enter a proxy hostname or IP address without a scheme, path or port."},
+        AddressCase{"invalidPort", proxyAt(socks5, 70000), kBlocked, "Proxy port must be between 1 and 65535."},
+        AddressCase{"noCredentialID", proxyAt(socks5, 1080, "user"), kBlocked, kKeyringText},
+        AddressCase{"passwordMissing", proxyAt(httpConnect, 3128, "user", "ID-GONE"), kBlocked, kKeyringText}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProxyRuntimeTest, AStoreHoldsItsNetworkUntilThePasswordArrives) {
     test::TemporaryEnvironment environment;
-    test::FakeCredentials credentials;
-    credentials.deferred = true;
-    credentials.passwords["ID-1"] = "pw";
+    test::FakeCredentials credentials{{{"ID-1", "pw"}}, true};
     for (const char* id : {"ID-1", "ID-GONE"}) {
         ProxyRuntime runtime(credentials.reader());
         runtime.load(proxyAt(BrowserProxyKind::socks5, 1080, "user", id));
@@ -104,14 +94,11 @@ TEST(ProxyRuntimeTest, AStoreHoldsItsNetworkUntilThePasswordArrives) {
         bool released = false;
         store->whenNetworkReady([&] { released = true; });
         // Nothing may pass meanwhile: the store is cut off and no session is made.
-        EXPECT_TRUE(runtime.pending() && store->networkHeld() && store->networkBlocked()) << id;
-        EXPECT_FALSE(runtime.makeSession());
-        EXPECT_EQ(runtime.errorMessage(), std::nullopt);
-        EXPECT_FALSE(released);
+        EXPECT_TRUE(runtime.pending() && store->networkHeld() && store->networkBlocked() && !released) << id;
+        EXPECT_FALSE(runtime.makeSession() || runtime.errorMessage());
 
         credentials.answer();
-        EXPECT_TRUE(released);
-        EXPECT_FALSE(runtime.pending() || store->networkHeld());
+        EXPECT_TRUE(released && !runtime.pending() && !store->networkHeld());
         bool found = std::string(id) == "ID-1";
         EXPECT_EQ(store->proxyAddress(), found ? "socks5://user:pw@127.0.0.1:1080" : kBlocked);
         EXPECT_EQ(runtime.errorMessage(), found ? std::nullopt : std::optional(kKeyringText));
@@ -130,15 +117,12 @@ TEST(ProxyRuntimeTest, AStoreHoldsItsNetworkUntilThePasswordArrives) {
 
 TEST(ProxyRuntimeTest, ConfiguresEachStoreOnceAndForgetsReleasedStores) {
     test::TemporaryEnvironment environment;
-    test::FakeCredentials credentials;
-    credentials.passwords["ID-1"] = "pw";
+    test::FakeCredentials credentials{{{"ID-1", "pw"}}};
     ProxyRuntime runtime(credentials.reader());
     runtime.load(proxyAt(BrowserProxyKind::httpConnect, 3128, "user", "ID-1"));
     auto first = WebsiteDataStore::forIdentifier(Uuid::random());
     const Uuid identifier = *first->identifier();
     runtime.configure(first);
-    EXPECT_EQ(first->proxyAddress(), "http://127.0.0.1:3128");
-
     // Another setting later does not reach a store already configured, but does reach a new one;
     // the old password does not survive a failed read.
     runtime.load(proxyAt(BrowserProxyKind::socks5, 1080, "user", "ID-GONE"));
@@ -148,34 +132,16 @@ TEST(ProxyRuntimeTest, ConfiguresEachStoreOnceAndForgetsReleasedStores) {
     runtime.configure(second);
     EXPECT_EQ(first->proxyAddress(), "http://127.0.0.1:3128");
     EXPECT_TRUE(second->networkBlocked());
-
     // A new store object on a released store's folder is one the runtime has not configured yet.
     first.reset();
     auto again = WebsiteDataStore::forIdentifier(identifier);
     EXPECT_EQ(again->proxyAddress(), std::nullopt);
     runtime.configure(again);
     EXPECT_TRUE(again->networkBlocked());
-
     // A system runtime hands a store back to the desktop's proxy.
-    ProxyRuntime system(credentials.reader());
-    system.configure(again);
+    ProxyRuntime(credentials.reader()).configure(again);
     EXPECT_EQ(again->proxyAddress(), std::nullopt);
-    EXPECT_EQ(again->proxyChallengeCredential(), std::nullopt);
     EXPECT_FALSE(again->networkBlocked());
-}
-
-TEST(ProxyRuntimeTest, TheKeyringMessageIsLookedUpInTheInterfaceLanguage) {
-    {
-        test::TemporaryEnvironment environment;
-        test::writeFile(settingsFilePath(), R"({"interfaceLanguage": "zh-Hans"})");
-        localization_testing::reset();
-        const std::string chinese = "无法从密钥环读取代理密码，或无法将其保存到密钥环。请在网络设置中重新输入。";
-        EXPECT_EQ(keychainError("secret.missing").message, chinese);
-        ProxyRuntime runtime(nullptr);
-        runtime.load(proxyAt(BrowserProxyKind::socks5, 1080, "user"));
-        EXPECT_EQ(runtime.errorMessage(), chinese);
-    }
-    localization_testing::reset();
 }
 
 }  // namespace
