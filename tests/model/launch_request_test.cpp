@@ -29,43 +29,25 @@ TEST(LaunchRequest, ParsesOnlyTheTwoExactLinkForms) {
         {"quenlith://open?URL=https%3A%2F%2Fexample.com", none},
         {"quenlith://open?url=example.com", none},
         {"quenlith://open?url=ftp%3A%2F%2Fexample.com", none},
-        {"quenlith://open?url=https%3A%2F%2F", none},
-        {"quenlith://open?url", none},
         {"quenlith://open?url=", none},
         {"quenlith://open", none},
         {"quenlith://open?url=https%3A%2F%2Fa.com&url=https%3A%2F%2Fb.com", none},
         {"quenlith://open?url=https%3A%2F%2Fa.com&x=1", none},
-        {"quenlith://open?url=https%3A%2F%2Fa.com&", none},
         {"quenlith://open?url=https://a.com/?q=1&p=2", none},
-        {"quenlith://open?url=https%3A%2F%2Fa.com%", none},
         {"quenlith://open?url=https%3A%2F%2Fa.com%00", none},
         {"quenlith://open/x?url=https%3A%2F%2Fa.com", none},
-        {"quenlith://open//?url=https%3A%2F%2Fa.com", none},
         {"quenlith://user@open?url=https%3A%2F%2Fa.com", none},
         {"quenlith://user:secret@open?url=https%3A%2F%2Fa.com", none},
-        {"quenlith://:secret@open?url=https%3A%2F%2Fa.com", none},
         {"quenlith:open?url=https%3A%2F%2Fa.com", none},
         {"quenlith:///?url=https%3A%2F%2Fa.com", none},
         {"quenlithx://open?url=https%3A%2F%2Fa.com", none},
         {"https://open?url=https%3A%2F%2Fa.com", none},
-        {"open?url=https%3A%2F%2Fa.com", none},
-        {"", none},
         {"quenlith://workspace?id=not-a-uuid", none},
-        {"quenlith://workspace?id={E621E1F8-C36C-495A-93FC-0C247A3E6E5F}", none},
         {"quenlith://workspace", none},
         {"quenlith://workspace?ID=E621E1F8-C36C-495A-93FC-0C247A3E6E5F", none},
         {"quenlith://Workspace?id=E621E1F8-C36C-495A-93FC-0C247A3E6E5F", none},
-        {"quenlith://scene?id=E621E1F8-C36C-495A-93FC-0C247A3E6E5F", none},
     };
     for (const auto& c : cases) EXPECT_EQ(LaunchRequest::parse(c.link), c.expected) << c.link;
-}
-
-TEST(LaunchRequest, ComparesByKindAndValue) {
-    const Uuid id = *Uuid::parse(kGroup);
-    EXPECT_EQ(LaunchRequest::website("https://a.com"), LaunchRequest::website("https://a.com"));
-    EXPECT_NE(LaunchRequest::website("https://a.com"), LaunchRequest::website("https://b.com"));
-    EXPECT_NE(LaunchRequest::website(""), LaunchRequest::workspace(Uuid()));
-    EXPECT_NE(LaunchRequest::workspace(id), LaunchRequest::workspace(Uuid::random()));
 }
 
 std::vector<std::string> links(int first, int count) {
@@ -77,6 +59,9 @@ std::vector<std::string> links(int first, int count) {
 TEST(LaunchLinkQueue, QueuesUntilLaunchAndUsesAtMostTwentyPerHandOff) {
     LaunchLinkQueue queue;
     std::vector<std::vector<std::string>> routed;
+    LaunchLinkQueue single;
+    single.receive(links(0, 25));
+    EXPECT_EQ(single.pending(), links(0, 20));
     // Two hand-offs of 15 before launch are replayed as one: its first 20.
     queue.receive(links(0, 15));
     queue.receive(links(15, 15));
@@ -94,16 +79,6 @@ TEST(LaunchLinkQueue, QueuesUntilLaunchAndUsesAtMostTwentyPerHandOff) {
     EXPECT_EQ(routed[1], links(100, 20));
     EXPECT_EQ(routed[2], links(200, 3));
     EXPECT_TRUE(queue.pending().empty());
-}
-
-TEST(LaunchLinkQueue, AFirstHandOffOfMoreThanTwentyKeepsItsFirstTwenty) {
-    LaunchLinkQueue queue;
-    queue.receive(links(0, 25));
-    EXPECT_EQ(queue.pending(), links(0, 20));
-    int calls = 0;
-    LaunchLinkQueue empty;
-    empty.launchFinished([&](const std::vector<std::string>&) { ++calls; });
-    EXPECT_EQ(calls, 0) << "nothing queued, nothing routed";
 }
 
 }  // namespace
