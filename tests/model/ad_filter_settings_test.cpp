@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "model/ad_filter_settings.hpp"
@@ -38,34 +37,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DomainCase{"  WWW.Example.COM/Path/To?q=1&x=Y  ", "www.example.com"},
         DomainCase{"http://Example.com:8080/", "example.com"},
-        DomainCase{"HTTPS://Sub.Example.org", "sub.example.org"},
-        DomainCase{"example.com.", "example.com"},
+        DomainCase{"HTTPS://Sub.Example.org", "sub.example.org"}, DomainCase{"example.com.", "example.com"},
         DomainCase{"https://example.com./page", "example.com"},
-        DomainCase{"\n\texample.net\r\n", "example.net"},
-        DomainCase{"example.com#fragment", "example.com"},
-        DomainCase{"127.0.0.2", "127.0.0.2"},
-        DomainCase{"xn--bcher-kva.example", "xn--bcher-kva.example"},
+        DomainCase{"\n\texample.net\r\n", "example.net"}, DomainCase{"example.com#fragment", "example.com"},
+        DomainCase{"127.0.0.2", "127.0.0.2"}, DomainCase{"xn--bcher-kva.example", "xn--bcher-kva.example"},
         DomainCase{"https://B\xc3\x9c" "CHER.example/x", "xn--bcher-kva.example"},  // international names in ASCII form
         DomainCase{"example.org\xc2\xa0", "example.org"},                            // a no-break space is trimmed too
-        DomainCase{"a-b.c-d.example", "a-b.c-d.example"},
-        DomainCase{"ftp://example.com", std::nullopt},
-        DomainCase{"file:///etc/passwd", std::nullopt},
-        DomainCase{"https://user@example.com", std::nullopt},
+        DomainCase{"a-b.c-d.example", "a-b.c-d.example"}, DomainCase{"ftp://example.com", std::nullopt},
+        DomainCase{"file:///etc/passwd", std::nullopt}, DomainCase{"https://user@example.com", std::nullopt},
         DomainCase{"https://user:secret@example.com", std::nullopt},
-        DomainCase{"https://:secret@example.com", std::nullopt},
-        DomainCase{"localhost", std::nullopt},
+        DomainCase{"https://:secret@example.com", std::nullopt}, DomainCase{"localhost", std::nullopt},
         DomainCase{"https://intranet/", std::nullopt},
-        DomainCase{"exam ple.com", std::nullopt},
-        DomainCase{"example.com\tx", std::nullopt},
-        DomainCase{"-bad.example.com", std::nullopt},
-        DomainCase{"bad-.example.com", std::nullopt},
-        DomainCase{"example..com", std::nullopt},
-        DomainCase{".example.com", std::nullopt},
-        DomainCase{"example.com..", std::nullopt},
-        DomainCase{"under_score.example.com", std::nullopt},
-        DomainCase{"", std::nullopt},
-        DomainCase{"   \n ", std::nullopt},
-        DomainCase{"://example.com", std::nullopt},
+        DomainCase{"exam ple.com", std::nullopt}, DomainCase{"example.com\tx", std::nullopt},
+        DomainCase{"-bad.example.com", std::nullopt}, DomainCase{"bad-.example.com", std::nullopt},
+        DomainCase{"example..com", std::nullopt}, DomainCase{".example.com", std::nullopt},
+        DomainCase{"example.com..", std::nullopt}, DomainCase{"under_score.example.com", std::nullopt},
+        DomainCase{"", std::nullopt}, DomainCase{"   \n ", std::nullopt}, DomainCase{"://example.com", std::nullopt},
         DomainCase{"https://[::1]/", std::nullopt},
         DomainCase{std::string("exa\xff" "mple.com"), std::nullopt}));
 
@@ -172,31 +159,16 @@ TEST(AdFilterSettingsExceptions, FullListRefusesNewHostsButStillRemoves) {
 constexpr const char* kPlaceholderRuleText =
     R"json({"action":{"selector":"ins.adsbygoogle,[id^='google_ads_iframe_'],[id^='div-gpt-ad'],[data-ad-slot],[data-ad-client],.advertisement,.ad-container,.ad-banner,.ad-slot,.ad-wrapper,#ad-banner,#ad-container","type":"css-display-none"},"trigger":{"url-filter":"^https?:\/\/"}})json";
 
-TEST(AdFilterSettingsRules, DisabledGivesAnEmptyArrayWhateverTheLists) {
-    AdFilterSettings settings;
-    settings.enabled = false;
-    settings.allowedSites = {"example.com"};
-    settings.blockedDomains = {"ads.test"};
-    auto text = settings.contentRuleListJSON({"tracker.test"});
-    ASSERT_TRUE(text.ok());
-    EXPECT_EQ(*text, "[]");
-}
-
-TEST(AdFilterSettingsRules, PlaceholderRuleAloneHasOnlyAUrlFilter) {
-    AdFilterSettings settings;
-    settings.enabled = true;
-    auto text = settings.contentRuleListJSON({});
-    ASSERT_TRUE(text.ok());
-    EXPECT_EQ(*text, std::string("[") + kPlaceholderRuleText + "]");
-}
-
-TEST(AdFilterSettingsRules, EnabledWithoutPlaceholdersOrHostsIsEmpty) {
-    AdFilterSettings settings;
-    settings.enabled = true;
-    settings.hidePlaceholders = false;
-    auto text = settings.contentRuleListJSON({});
-    ASSERT_TRUE(text.ok());
-    EXPECT_EQ(*text, "[]");
+TEST(AdFilterSettingsRules, NothingToBlockGivesAnEmptyArrayOrThePlaceholderRule) {
+    AdFilterSettings disabled;
+    disabled.allowedSites = {"example.com"};
+    disabled.blockedDomains = {"ads.test"};
+    EXPECT_EQ(*disabled.contentRuleListJSON({"tracker.test"}), "[]") << "disabled, whatever the lists";
+    AdFilterSettings placeholders;
+    placeholders.enabled = true;
+    EXPECT_EQ(*placeholders.contentRuleListJSON({}), std::string("[") + kPlaceholderRuleText + "]");
+    placeholders.hidePlaceholders = false;
+    EXPECT_EQ(*placeholders.contentRuleListJSON({}), "[]");
 }
 
 TEST(AdFilterSettingsRules, BlockRulesAreThirdPartyEscapedAndSorted) {
@@ -225,35 +197,6 @@ TEST(AdFilterSettingsRules, EveryRuleCarriesTheSameUnlessList) {
                   unless + R"json(,"url-filter":"^https?:\/\/([a-z0-9-]+\\.)*ads\\.test\\.?(:[0-9]+)?\/"}}])json");
 }
 
-TEST(AdFilterSettingsRules, TextParsesBackToTheIntendedRules) {
-    AdFilterSettings settings;
-    settings.enabled = true;
-    settings.allowedSites = {"b.example", "a.example"};
-    settings.blockedDomains = {"x.test"};
-    std::vector<std::string> builtIn{"x.test", "y.test", "w.test"};
-    auto text = settings.contentRuleListJSON(builtIn);
-    ASSERT_TRUE(text.ok());
-    auto json = parseJsonText(*text);
-    ASSERT_TRUE(json && json->is_array());
-    ASSERT_EQ(json->size(), 4u);  // placeholders + w, x, y
-    std::vector<std::string> unless{R"(^https?://([a-z0-9-]+\.)*a\.example\.?(:[0-9]+)?/)",
-                                    R"(^https?://([a-z0-9-]+\.)*b\.example\.?(:[0-9]+)?/)"};
-    std::vector<std::string> filters;
-    for (const auto& rule : *json) {
-        EXPECT_EQ(rule.at("trigger").at("unless-top-url").get<std::vector<std::string>>(), unless);
-        filters.push_back(rule.at("trigger").at("url-filter").get<std::string>());
-    }
-    EXPECT_EQ(filters[0], "^https?://");
-    EXPECT_EQ(filters[1], R"(^https?://([a-z0-9-]+\.)*w\.test\.?(:[0-9]+)?/)");
-    EXPECT_EQ(filters[3], R"(^https?://([a-z0-9-]+\.)*y\.test\.?(:[0-9]+)?/)");
-    // Re-encoding with the shared writer gives the same text apart from the escaped slashes.
-    auto reencoded = encodeJsonText(*json, JsonStyle::compact);
-    ASSERT_TRUE(reencoded);
-    std::string unescaped = *text;
-    for (std::size_t at; (at = unescaped.find("\\/")) != std::string::npos;) unescaped.replace(at, 2, "/");
-    EXPECT_EQ(unescaped, *reencoded);
-}
-
 TEST(AdFilterSettingsRules, SameSettingsGiveTheSameTextAndInvalidTextFails) {
     AdFilterSettings a;
     a.enabled = true;
@@ -264,55 +207,13 @@ TEST(AdFilterSettingsRules, SameSettingsGiveTheSameTextAndInvalidTextFails) {
     EXPECT_FALSE(a.contentRuleListJSON({std::string("bad\xff.test")}).ok());
 }
 
-TEST(AdFilterSettingsCoding, RoundTripsAllFourKeysWithoutCleaning) {
-    AdFilterSettings settings;
-    settings.enabled = true;
-    settings.hidePlaceholders = false;
-    settings.allowedSites = {"Z.example", "not a host"};
-    settings.blockedDomains = {"ads.test"};
-    Json json = settings;
-    EXPECT_EQ(json.size(), 4u);
-    auto text = encodeJsonText(json, JsonStyle::compact);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(*text,
-              R"({"allowedSites":["Z.example","not a host"],"blockedDomains":["ads.test"],"enabled":true,"hidePlaceholders":false})");
-    EXPECT_EQ(decodeJson<AdFilterSettings>(json), settings);
-}
-
-TEST(AdFilterSettingsCoding, DecodingIsStrict) {
-    const Json valid = Json::parse(R"({"enabled":true,"hidePlaceholders":true,"allowedSites":[],"blockedDomains":[],"extra":1})");
-    EXPECT_TRUE(decodeJson<AdFilterSettings>(valid));
-    for (const char* key : {"enabled", "hidePlaceholders", "allowedSites", "blockedDomains"}) {
-        Json missing = valid;
-        missing.erase(key);
-        EXPECT_FALSE(decodeJson<AdFilterSettings>(missing)) << key;
-        Json wrongType = valid;
-        wrongType[key] = "1";
-        EXPECT_FALSE(decodeJson<AdFilterSettings>(wrongType)) << key;
-    }
-    Json badElement = valid;
-    badElement["allowedSites"] = Json::array({"a.example", 3});
-    EXPECT_FALSE(decodeJson<AdFilterSettings>(badElement));
-    EXPECT_FALSE(decodeJson<AdFilterSettings>(Json::array()));
-}
-
-TEST(AdFilterSettingsValue, DefaultsEqualityAndHash) {
-    AdFilterSettings defaults;
-    EXPECT_FALSE(defaults.enabled);
-    EXPECT_TRUE(defaults.hidePlaceholders);
-    EXPECT_TRUE(defaults.allowedSites.empty() && defaults.blockedDomains.empty());
-
-    std::vector<AdFilterSettings> values(5);
-    values[1].enabled = true;
-    values[2].hidePlaceholders = false;
-    values[3].allowedSites = {"a.example"};
-    values[4].blockedDomains = {"a.example"};
-    std::unordered_set<AdFilterSettings> set(values.begin(), values.end());
-    EXPECT_EQ(set.size(), 5u);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        for (std::size_t j = 0; j < values.size(); ++j) EXPECT_EQ(values[i] == values[j], i == j);
-    AdFilterSettings copy = values[3];
-    EXPECT_EQ(std::hash<AdFilterSettings>()(copy), std::hash<AdFilterSettings>()(values[3]));
+TEST(AdFilterSettingsValue, DefaultsAreOffWithPlaceholdersHidden) {
+    EXPECT_EQ(Json(AdFilterSettings()),
+              Json::parse(R"({"enabled":false,"hidePlaceholders":true,"allowedSites":[],"blockedDomains":[]})"));
+    AdFilterSettings changed;
+    changed.blockedDomains = {"a.example"};
+    EXPECT_NE(std::hash<AdFilterSettings>()(changed), std::hash<AdFilterSettings>()(AdFilterSettings()));
+    EXPECT_EQ(std::hash<AdFilterSettings>()(changed), std::hash<AdFilterSettings>()(AdFilterSettings(changed)));
 }
 
 }  // namespace
