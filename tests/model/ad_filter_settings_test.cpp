@@ -11,90 +11,64 @@
 namespace quenlith {
 namespace {
 
-std::string repeated(char c, std::size_t count) { return std::string(count, c); }
-
 // A host of exactly `bytes` bytes made of 63-byte labels and a shorter last one.
 std::string hostOfLength(std::size_t bytes) {
     std::string host;
-    while (host.size() + 64 < bytes) host += repeated('a', 63) + ".";
-    host += repeated('b', bytes - host.size());
-    return host;
+    while (host.size() + 64 < bytes) host += std::string(63, 'a') + ".";
+    return host + std::string(bytes - host.size(), 'b');
 }
 
-struct DomainCase {
-    std::string input;
-    std::optional<std::string> expected;
-};
-
-class NormalizedDomainTest : public ::testing::TestWithParam<DomainCase> {};
-
-TEST_P(NormalizedDomainTest, GivesTheLowerCaseHostOrNothing) {
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, NormalizedDomainTest,
-    ::testing::Values(
-        DomainCase{"  WWW.Example.COM/Path/To?q=1&x=Y  ", "www.example.com"},
-        DomainCase{"http://Example.com:8080/", "example.com"},
-        DomainCase{"HTTPS://Sub.Example.org", "sub.example.org"}, DomainCase{"example.com.", "example.com"},
-        DomainCase{"https://example.com./page", "example.com"},
-        DomainCase{"\n\texample.net\r\n", "example.net"}, DomainCase{"example.com#fragment", "example.com"},
-        DomainCase{"127.0.0.2", "127.0.0.2"}, DomainCase{"xn--bcher-kva.example", "xn--bcher-kva.example"},
-        DomainCase{"https://B\xc3\x9c" "CHER.example/x", "xn--bcher-kva.example"},  // international names in ASCII form
-        DomainCase{"example.org\xc2\xa0", "example.org"},                            // a no-break space is trimmed too
-        DomainCase{"a-b.c-d.example", "a-b.c-d.example"}, DomainCase{"ftp://example.com", std::nullopt},
-        DomainCase{"file:///etc/passwd", std::nullopt}, DomainCase{"https://user@example.com", std::nullopt},
-        DomainCase{"https://user:secret@example.com", std::nullopt},
-        DomainCase{"https://:secret@example.com", std::nullopt}, DomainCase{"localhost", std::nullopt},
-        DomainCase{"https://intranet/", std::nullopt},
-        DomainCase{"exam ple.com", std::nullopt}, DomainCase{"example.com\tx", std::nullopt},
-        DomainCase{"-bad.example.com", std::nullopt}, DomainCase{"bad-.example.com", std::nullopt},
-        DomainCase{"example..com", std::nullopt}, DomainCase{".example.com", std::nullopt},
-        DomainCase{"example.com..", std::nullopt}, DomainCase{"under_score.example.com", std::nullopt},
-        DomainCase{"", std::nullopt}, DomainCase{"   \n ", std::nullopt}, DomainCase{"://example.com", std::nullopt},
-        DomainCase{"https://[::1]/", std::nullopt},
-        DomainCase{std::string("exa\xff" "mple.com"), std::nullopt}));
-
-TEST(AdFilterSettingsDomain, HostAndLabelLengthLimits) {
-    std::string host253 = hostOfLength(253);
-    ASSERT_EQ(host253.size(), 253u);
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(host253), host253);
-    // The final dot is removed before the length is checked.
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(host253 + "."), host253);
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(hostOfLength(254)), std::nullopt);
-
-    EXPECT_TRUE(AdFilterSettings::isValidLabel(repeated('a', 63)));
-    EXPECT_FALSE(AdFilterSettings::isValidLabel(repeated('a', 64)));
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(repeated('a', 63) + ".example"), repeated('a', 63) + ".example");
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(repeated('a', 64) + ".example"), std::nullopt);
+TEST(AdFilterSettingsDomain, GivesTheLowerCaseHostOrNothing) {
+    const std::string label63(63, 'a'), host253 = hostOfLength(253);
+    const std::pair<std::string, std::string> accepted[] = {
+        {"  WWW.Example.COM/Path/To?q=1&x=Y  ", "www.example.com"},
+        {"http://Example.com:8080/", "example.com"},
+        {"HTTPS://Sub.Example.org", "sub.example.org"},
+        {"example.com.", "example.com"},
+        {"https://example.com./page", "example.com"},
+        {"\n\texample.net\r\n", "example.net"},
+        {"example.com#fragment", "example.com"},
+        {"127.0.0.2", "127.0.0.2"},
+        {"xn--bcher-kva.example", "xn--bcher-kva.example"},
+        {"https://B\xc3\x9c" "CHER.example/x", "xn--bcher-kva.example"},  // international names in ASCII form
+        {"example.org\xc2\xa0", "example.org"},                            // a no-break space is trimmed too
+        {"a-b.c-d.example", "a-b.c-d.example"},
+        {host253, host253},
+        {host253 + ".", host253},  // the final dot is removed before the length is checked
+        {label63 + ".example", label63 + ".example"}};
+    for (const auto& [input, expected] : accepted)
+        EXPECT_EQ(AdFilterSettings::normalizedDomain(input), expected) << "input: " << input;
+    const std::string refused[] = {
+        "ftp://example.com", "file:///etc/passwd", "https://user@example.com",
+        "https://user:secret@example.com", "https://:secret@example.com", "localhost", "https://intranet/",
+        "exam ple.com", "example.com\tx", "-bad.example.com", "bad-.example.com", "example..com",
+        ".example.com", "example.com..", "under_score.example.com", "", "   \n ", "://example.com",
+        "https://[::1]/", "exa\xff" "mple.com", hostOfLength(254), label63 + "a.example"};
+    for (const auto& input : refused)
+        EXPECT_EQ(AdFilterSettings::normalizedDomain(input), std::nullopt) << input;
 }
 
 TEST(AdFilterSettingsDomain, LabelRules) {
-    for (const char* good : {"a", "0", "a-b", "abc123", "x--y"}) EXPECT_TRUE(AdFilterSettings::isValidLabel(good)) << good;
-    for (const char* bad : {"", "-a", "a-", "-", "A", "a_b", "a.b", "\xc3\xa9"})
+    using Labels = std::vector<std::string>;
+    for (const std::string& good : Labels{"a", "0", "a-b", "abc123", "x--y", std::string(63, 'a')})
+        EXPECT_TRUE(AdFilterSettings::isValidLabel(good)) << good;
+    for (const std::string& bad : Labels{"", "-a", "a-", "-", "A", "a_b", "a.b", "\xc3\xa9", std::string(64, 'a')})
         EXPECT_FALSE(AdFilterSettings::isValidLabel(bad)) << bad;
 }
 
 TEST(AdFilterSettingsNormalized, CleansBothListsAndKeepsFlags) {
-    AdFilterSettings settings;
-    settings.enabled = true;
-    settings.hidePlaceholders = false;
-    settings.allowedSites = {"Example.com", "example.com", "not a host", "b.example", "https://a.example/x"};
-    settings.blockedDomains = {"Ads.Test", "ads.test", "ftp://x.test"};
-    AdFilterSettings result = settings.normalized();
-    EXPECT_TRUE(result.enabled);
-    EXPECT_FALSE(result.hidePlaceholders);
-    EXPECT_EQ(result.allowedSites, (std::vector<std::string>{"a.example", "b.example", "example.com"}));
-    EXPECT_EQ(result.blockedDomains, (std::vector<std::string>{"ads.test"}));
-    EXPECT_EQ(result.normalized(), result);
+    const AdFilterSettings settings{true, false, {"Example.com", "example.com", "not a host", "b.example",
+                                                  "https://a.example/x"},
+                                    {"Ads.Test", "ads.test", "ftp://x.test"}};
+    const AdFilterSettings expected{true, false, {"a.example", "b.example", "example.com"}, {"ads.test"}};
+    EXPECT_EQ(settings.normalized(), expected);
+    EXPECT_EQ(expected.normalized(), expected);
 }
 
 TEST(AdFilterSettingsNormalized, KeepsTheFirstHundredInSortedOrder) {
     AdFilterSettings settings;
-    std::vector<std::string> expected;
     for (int i = 149; i >= 0; --i) settings.blockedDomains.push_back("host" + std::to_string(i) + ".example");
-    expected = settings.blockedDomains;
+    auto expected = settings.blockedDomains;
     std::sort(expected.begin(), expected.end());
     expected.resize(100);
     AdFilterSettings result = settings.normalized();
