@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "browser/engine/proxy_fixture.hpp"
-#include "support/temp_environment.hpp"
 
 namespace quenlith {
 namespace {
@@ -16,72 +15,60 @@ BrowserProxySettings authenticationOff(BrowserProxySettings settings) {
     return settings;
 }
 
-struct AddressCase {
-    const char* name;
-    BrowserProxySettings settings;
-    std::optional<std::string> address;        // what the store is given; nothing: left alone
-    std::optional<std::string> error = std::nullopt;          // the runtime's message
-    std::optional<ProxyCredential> challenge = std::nullopt;  // answered to the proxy's challenge
-    friend void PrintTo(const AddressCase& address, std::ostream* out) { *out << address.name; }
-};
-
-class ProxyAddressTest : public ::testing::TestWithParam<AddressCase> {};
-
-TEST_P(ProxyAddressTest, SettingsBecomeTheStoresProxy) {
-    const auto& param = GetParam();
-    test::TemporaryEnvironment environment;
-    test::FakeCredentials credentials;
-    credentials.passwords = {{"ID-1", "p@ss:w/rd"}, {"ID-2", "secret"}};
-    ProxyRuntime runtime(credentials.reader());
-    runtime.load(param.settings);
-    EXPECT_EQ(runtime.errorMessage(), param.error);
-    EXPECT_TRUE(param.settings.usesAuthentication || credentials.asked.empty()) << "read only when authenticating";
-
-    auto store = WebsiteDataStore::nonPersistent();
-    runtime.configure(store);
-    EXPECT_EQ(store->proxyAddress(), param.address);
-    EXPECT_EQ(store->proxyChallengeCredential(), param.challenge);
-    // A proxy that cannot be used cuts the store off; `system` leaves it alone.
-    EXPECT_EQ(store->networkBlocked(), param.error.has_value() && param.settings.kind != BrowserProxyKind::system);
-    // Sessions exist exactly when pages may load, and take the store's proxy with no fall-back.
-    auto session = runtime.makeSession();
-    EXPECT_EQ(static_cast<bool>(session), !param.error.has_value());
-    if (!session || !param.address) return;
-    gchar** proxies =
-        g_proxy_resolver_lookup(soup_session_get_proxy_resolver(session.get()), "http://127.0.0.1:9/", nullptr, nullptr);
-    ASSERT_TRUE(proxies && proxies[0]);
-    EXPECT_EQ(proxies[0], *param.address);
-    EXPECT_EQ(proxies[1], nullptr);
-    g_strfreev(proxies);
-}
-
 const std::string kBlocked = "quenlith-blocked://127.0.0.1:0";
 
-using enum BrowserProxyKind;
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ProxyAddressTest,
-    ::testing::Values(
-        AddressCase{"system", proxyAt(BrowserProxyKind::system, 0, "", std::nullopt, ""), std::nullopt},
-        AddressCase{"httpPlain", proxyAt(httpConnect, 3128, "", std::nullopt, " proxy.test "), "http://proxy.test:3128"},
+TEST(ProxyRuntimeTest, SettingsBecomeTheStoresProxy) {
+    struct Case {
+        BrowserProxySettings settings;
+        std::optional<std::string> address;               // what the store is given; nothing: left alone
+        std::optional<std::string> error = std::nullopt;  // the runtime's message
+        std::optional<ProxyCredential> challenge = std::nullopt;  // answered to the proxy's challenge
+    };
+    using enum BrowserProxyKind;
+    const Case cases[] = {
+        {proxyAt(BrowserProxyKind::system, 0, "", std::nullopt, ""), std::nullopt},
+        {proxyAt(httpConnect, 3128, "", std::nullopt, " proxy.test "), "http://proxy.test:3128"},
         // An http proxy's credential is never part of its address: it is answered to the challenge.
-        AddressCase{"httpAuthenticated", proxyAt(httpConnect, 3128, "user", "ID-2"), "http://127.0.0.1:3128",
-                    std::nullopt, ProxyCredential{"user", "secret"}},
-        AddressCase{"httpsAuthenticated", proxyAt(httpsConnect, 8443, "us:er", "ID-1"),
-                    "https://us%3Aer:p%40ss%3Aw%2Frd@127.0.0.1:8443"},
-        AddressCase{"socksAuthenticated", proxyAt(socks5, 1080, "user", "ID-1"),
-                    "socks5://user:p%40ss%3Aw%2Frd@127.0.0.1:1080"},
+        {proxyAt(httpConnect, 3128, "user", "ID-2"), "http://127.0.0.1:3128", std::nullopt,
+         ProxyCredential{"user", "secret"}},
+        {proxyAt(httpsConnect, 8443, "us:er", "ID-1"), "https://us%3Aer:p%40ss%3Aw%2Frd@127.0.0.1:8443"},
+        {proxyAt(socks5, 1080, "user", "ID-1"), "socks5://user:p%40ss%3Aw%2Frd@127.0.0.1:1080"},
         // A stored credential is not sent while authentication is off, by any route.
-        AddressCase{"httpCredentialUnused", authenticationOff(proxyAt(httpConnect, 3128, "user", "ID-2")),
-                    "http://127.0.0.1:3128"},
-        AddressCase{"socksCredentialUnused", authenticationOff(proxyAt(socks5, 1080, "user", "ID-1")),
-                    "socks5://127.0.0.1:1080"},
-        AddressCase{"ipv6InBrackets", proxyAt(socks5, 1080, "", std::nullopt, " [::1] "), "socks5://[::1]:1080"},
-        AddressCase{"invalidHost", proxyAt(httpConnect, 3128, "", std::nullopt, "http://proxy"), kBlocked,
-                    "Enter a proxy hostname or IP address without a scheme, path or port."},
-        AddressCase{"invalidPort", proxyAt(socks5, 70000), kBlocked, "Proxy port must be between 1 and 65535."},
-        AddressCase{"noCredentialID", proxyAt(socks5, 1080, "user"), kBlocked, kKeyringText},
-        AddressCase{"passwordMissing", proxyAt(httpConnect, 3128, "user", "ID-GONE"), kBlocked, kKeyringText}),
-    [](const auto& info) { return std::string(info.param.name); });
+        {authenticationOff(proxyAt(httpConnect, 3128, "user", "ID-2")), "http://127.0.0.1:3128"},
+        {authenticationOff(proxyAt(socks5, 1080, "user", "ID-1")), "socks5://127.0.0.1:1080"},
+        {proxyAt(socks5, 1080, "", std::nullopt, " [::1] "), "socks5://[::1]:1080"},
+        {proxyAt(httpConnect, 3128, "", std::nullopt, "http://proxy"), kBlocked,
+         "Enter a proxy hostname or IP address without a scheme, path or port."},
+        {proxyAt(socks5, 70000), kBlocked, "Proxy port must be between 1 and 65535."},
+        {proxyAt(socks5, 1080, "user"), kBlocked, kKeyringText},  // no credential id
+        {proxyAt(httpConnect, 3128, "user", "ID-GONE"), kBlocked, kKeyringText}};
+    test::TemporaryEnvironment environment;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings.host + ":" + std::to_string(c.settings.port) + " " + c.settings.username);
+        test::FakeCredentials credentials({{"ID-1", "p@ss:w/rd"}, {"ID-2", "secret"}});
+        ProxyRuntime runtime(credentials.reader());
+        runtime.load(c.settings);
+        EXPECT_EQ(runtime.errorMessage(), c.error);
+        EXPECT_TRUE(c.settings.usesAuthentication || credentials.asked.empty()) << "read only for a login";
+
+        auto store = WebsiteDataStore::nonPersistent();
+        runtime.configure(store);
+        EXPECT_EQ(store->proxyAddress(), c.address);
+        EXPECT_EQ(store->proxyChallengeCredential(), c.challenge);
+        // A proxy that cannot be used cuts the store off; `system` leaves it alone.
+        EXPECT_EQ(store->networkBlocked(), c.error.has_value() && c.settings.kind != system);
+        // Sessions exist exactly when pages may load, and take the store's proxy with no fall-back.
+        auto session = runtime.makeSession();
+        EXPECT_EQ(static_cast<bool>(session), !c.error.has_value());
+        if (!session || !c.address) continue;
+        gchar** proxies = g_proxy_resolver_lookup(soup_session_get_proxy_resolver(session.get()),
+                                                  "http://127.0.0.1:9/", nullptr, nullptr);
+        ASSERT_TRUE(proxies && proxies[0]);
+        EXPECT_EQ(proxies[0], *c.address);
+        EXPECT_EQ(proxies[1], nullptr);
+        g_strfreev(proxies);
+    }
+}
 
 TEST(ProxyRuntimeTest, AStoreHoldsItsNetworkUntilThePasswordArrives) {
     test::TemporaryEnvironment environment;
