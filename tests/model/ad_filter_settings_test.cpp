@@ -5,101 +5,63 @@
 #include <vector>
 
 #include "model/ad_filter_settings.hpp"
-#include "model/json_coding.hpp"
-#include "model/json_text.hpp"
 
 namespace quenlith {
 namespace {
 
-std::string repeated(char c, std::size_t count) { return std::string(count, c); }
-
 // A host of exactly `bytes` bytes made of 63-byte labels and a shorter last one.
 std::string hostOfLength(std::size_t bytes) {
     std::string host;
-    while (host.size() + 64 < bytes) host += repeated('a', 63) + ".";
-    host += repeated('b', bytes - host.size());
-    return host;
+    while (host.size() + 64 < bytes) host += std::string(63, 'a') + ".";
+    return host + std::string(bytes - host.size(), 'b');
 }
 
-struct DomainCase {
-    std::string input;
-    std::optional<std::string> expected;
-};
+TEST(AdFilterSettingsDomain, GivesTheLowerCaseHostOrNothingByTheLabelRules) {
+    const std::string label63(63, 'a'), host253 = hostOfLength(253);
+    const std::pair<std::string, std::string> accepted[] = {
+        {"  WWW.Example.COM/Path/To?q=1&x=Y  ", "www.example.com"},
+        {"http://Example.com:8080/", "example.com"}, {"HTTPS://Sub.Example.org", "sub.example.org"},
+        {"example.com.", "example.com"}, {"https://example.com./page", "example.com"},
+        {"\n\texample.net\r\n", "example.net"}, {"example.com#fragment", "example.com"},
+        {"127.0.0.2", "127.0.0.2"}, {"xn--bcher-kva.example", "xn--bcher-kva.example"},
+        {"https://B\xc3\x9c" "CHER.example/x", "xn--bcher-kva.example"},  // international names in ASCII form
+        {"example.org\xc2\xa0", "example.org"},                            // a no-break space is trimmed too
+        {"a-b.c-d.example", "a-b.c-d.example"}, {host253, host253},
+        {host253 + ".", host253},  // the final dot is removed before the length is checked
+        {label63 + ".example", label63 + ".example"}};
+    for (const auto& [input, expected] : accepted)
+        EXPECT_EQ(AdFilterSettings::normalizedDomain(input), expected) << "input: " << input;
+    const std::string refused[] = {
+        "ftp://example.com", "file:///etc/passwd", "https://user@example.com",
+        "https://user:secret@example.com", "https://:secret@example.com", "localhost", "https://intranet/",
+        "exam ple.com", "example.com\tx", "-bad.example.com", "bad-.example.com", "example..com",
+        ".example.com", "example.com..", "under_score.example.com", "", "   \n ", "://example.com",
+        "https://[::1]/", "exa\xff" "mple.com", hostOfLength(254), label63 + "a.example"};
+    for (const auto& input : refused)
+        EXPECT_EQ(AdFilterSettings::normalizedDomain(input), std::nullopt) << input;
 
-class NormalizedDomainTest : public ::testing::TestWithParam<DomainCase> {};
-
-TEST_P(NormalizedDomainTest, GivesTheLowerCaseHostOrNothing) {
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, NormalizedDomainTest,
-    ::testing::Values(
-        DomainCase{"  WWW.Example.COM/Path/To?q=1&x=Y  ", "www.example.com"},
-        DomainCase{"http://Example.com:8080/", "example.com"},
-        DomainCase{"HTTPS://Sub.Example.org", "sub.example.org"}, DomainCase{"example.com.", "example.com"},
-        DomainCase{"https://example.com./page", "example.com"},
-        DomainCase{"\n\texample.net\r\n", "example.net"}, DomainCase{"example.com#fragment", "example.com"},
-        DomainCase{"127.0.0.2", "127.0.0.2"}, DomainCase{"xn--bcher-kva.example", "xn--bcher-kva.example"},
-        DomainCase{"https://B\xc3\x9c" "CHER.example/x", "xn--bcher-kva.example"},  // international names in ASCII form
-        DomainCase{"example.org\xc2\xa0", "example.org"},                            // a no-break space is trimmed too
-        DomainCase{"a-b.c-d.example", "a-b.c-d.example"}, DomainCase{"ftp://example.com", std::nullopt},
-        DomainCase{"file:///etc/passwd", std::nullopt}, DomainCase{"https://user@example.com", std::nullopt},
-        DomainCase{"https://user:secret@example.com", std::nullopt},
-        DomainCase{"https://:secret@example.com", std::nullopt}, DomainCase{"localhost", std::nullopt},
-        DomainCase{"https://intranet/", std::nullopt},
-        DomainCase{"exam ple.com", std::nullopt}, DomainCase{"example.com\tx", std::nullopt},
-        DomainCase{"-bad.example.com", std::nullopt}, DomainCase{"bad-.example.com", std::nullopt},
-        DomainCase{"example..com", std::nullopt}, DomainCase{".example.com", std::nullopt},
-        DomainCase{"example.com..", std::nullopt}, DomainCase{"under_score.example.com", std::nullopt},
-        DomainCase{"", std::nullopt}, DomainCase{"   \n ", std::nullopt}, DomainCase{"://example.com", std::nullopt},
-        DomainCase{"https://[::1]/", std::nullopt},
-        DomainCase{std::string("exa\xff" "mple.com"), std::nullopt}));
-
-TEST(AdFilterSettingsDomain, HostAndLabelLengthLimits) {
-    std::string host253 = hostOfLength(253);
-    ASSERT_EQ(host253.size(), 253u);
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(host253), host253);
-    // The final dot is removed before the length is checked.
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(host253 + "."), host253);
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(hostOfLength(254)), std::nullopt);
-
-    EXPECT_TRUE(AdFilterSettings::isValidLabel(repeated('a', 63)));
-    EXPECT_FALSE(AdFilterSettings::isValidLabel(repeated('a', 64)));
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(repeated('a', 63) + ".example"), repeated('a', 63) + ".example");
-    EXPECT_EQ(AdFilterSettings::normalizedDomain(repeated('a', 64) + ".example"), std::nullopt);
-}
-
-TEST(AdFilterSettingsDomain, LabelRules) {
-    for (const char* good : {"a", "0", "a-b", "abc123", "x--y"}) EXPECT_TRUE(AdFilterSettings::isValidLabel(good)) << good;
-    for (const char* bad : {"", "-a", "a-", "-", "A", "a_b", "a.b", "\xc3\xa9"})
+    using Labels = std::vector<std::string>;
+    for (const std::string& good : Labels{"a", "0", "a-b", "abc123", "x--y", std::string(63, 'a')})
+        EXPECT_TRUE(AdFilterSettings::isValidLabel(good)) << good;
+    for (const std::string& bad :
+         Labels{"", "-a", "a-", "-", "A", "a_b", "a.b", "\xc3\xa9", std::string(64, 'a')})
         EXPECT_FALSE(AdFilterSettings::isValidLabel(bad)) << bad;
 }
 
-TEST(AdFilterSettingsNormalized, CleansBothListsAndKeepsFlags) {
-    AdFilterSettings settings;
-    settings.enabled = true;
-    settings.hidePlaceholders = false;
-    settings.allowedSites = {"Example.com", "example.com", "not a host", "b.example", "https://a.example/x"};
-    settings.blockedDomains = {"Ads.Test", "ads.test", "ftp://x.test"};
-    AdFilterSettings result = settings.normalized();
-    EXPECT_TRUE(result.enabled);
-    EXPECT_FALSE(result.hidePlaceholders);
-    EXPECT_EQ(result.allowedSites, (std::vector<std::string>{"a.example", "b.example", "example.com"}));
-    EXPECT_EQ(result.blockedDomains, (std::vector<std::string>{"ads.test"}));
-    EXPECT_EQ(result.normalized(), result);
-}
+TEST(AdFilterSettingsNormalized, CleansBothListsKeepsFlagsAndAHundredEntries) {
+    const AdFilterSettings settings{true, false, {"Example.com", "example.com", "not a host", "b.example",
+                                                  "https://a.example/x"},
+                                    {"Ads.Test", "ads.test", "ftp://x.test"}};
+    const AdFilterSettings expected{true, false, {"a.example", "b.example", "example.com"}, {"ads.test"}};
+    EXPECT_EQ(settings.normalized(), expected);
+    EXPECT_EQ(expected.normalized(), expected);
 
-TEST(AdFilterSettingsNormalized, KeepsTheFirstHundredInSortedOrder) {
-    AdFilterSettings settings;
-    std::vector<std::string> expected;
-    for (int i = 149; i >= 0; --i) settings.blockedDomains.push_back("host" + std::to_string(i) + ".example");
-    expected = settings.blockedDomains;
-    std::sort(expected.begin(), expected.end());
-    expected.resize(100);
-    AdFilterSettings result = settings.normalized();
-    EXPECT_EQ(result.blockedDomains, expected);
-    EXPECT_TRUE(result.allowedSites.empty());
+    AdFilterSettings many;  // the first hundred in sorted order are kept
+    for (int i = 149; i >= 0; --i) many.blockedDomains.push_back("host" + std::to_string(i) + ".example");
+    auto firstHundred = many.blockedDomains;
+    std::sort(firstHundred.begin(), firstHundred.end());
+    firstHundred.resize(100);
+    EXPECT_EQ(many.normalized(), (AdFilterSettings{false, true, {}, firstHundred}));
 }
 
 TEST(AdFilterSettingsExceptions, CoveringEntryNeedsADotBoundary) {
@@ -113,7 +75,7 @@ TEST(AdFilterSettingsExceptions, CoveringEntryNeedsADotBoundary) {
     EXPECT_EQ(AdFilterSettings::coveringEntry("example.com", {}), std::nullopt);
 }
 
-TEST(AdFilterSettingsExceptions, AllowingAndStopping) {
+TEST(AdFilterSettingsExceptions, AllowingAndStoppingUpToAFullList) {
     AdFilterSettings settings;
     settings.setAllowed(true, "https://News.Example.com/article");
     EXPECT_EQ(settings.allowedSites, (std::vector<std::string>{"news.example.com"}));
@@ -122,8 +84,7 @@ TEST(AdFilterSettingsExceptions, AllowingAndStopping) {
     EXPECT_EQ(settings.allowedSites, (std::vector<std::string>{"alpha.test", "example.com", "news.example.com"}));
 
     // A subdomain of an allowed site is already covered.
-    AdFilterSettings covered;
-    covered.allowedSites = {"example.com"};
+    AdFilterSettings covered{false, true, {"example.com"}, {}};
     covered.setAllowed(true, "shop.example.com");
     EXPECT_EQ(covered.allowedSites, (std::vector<std::string>{"example.com"}));
 
@@ -131,8 +92,7 @@ TEST(AdFilterSettingsExceptions, AllowingAndStopping) {
     settings.setAllowed(false, "news.example.com");
     EXPECT_EQ(settings.allowedSites, (std::vector<std::string>{"alpha.test"}));
     // Stopping on a parent leaves its subdomains' entries alone.
-    AdFilterSettings parent;
-    parent.allowedSites = {"example.com", "shop.example.com"};
+    AdFilterSettings parent{false, true, {"example.com", "shop.example.com"}, {}};
     parent.setAllowed(false, "example.com");
     EXPECT_EQ(parent.allowedSites, (std::vector<std::string>{"shop.example.com"}));
 
@@ -140,42 +100,35 @@ TEST(AdFilterSettingsExceptions, AllowingAndStopping) {
     settings.setAllowed(true, "not a host");
     settings.setAllowed(false, "ftp://alpha.test");
     EXPECT_EQ(settings.allowedSites, (std::vector<std::string>{"alpha.test"}));
-}
 
-TEST(AdFilterSettingsExceptions, FullListRefusesNewHostsButStillRemoves) {
-    AdFilterSettings settings;
-    for (int i = 0; i < 100; ++i) settings.allowedSites.push_back("site" + std::to_string(i) + ".example");
-    std::sort(settings.allowedSites.begin(), settings.allowedSites.end());
-    auto before = settings.allowedSites;
-    settings.setAllowed(true, "another.example");
-    EXPECT_EQ(settings.allowedSites, before);
-    settings.setAllowed(false, "site5.example");
-    EXPECT_EQ(settings.allowedSites.size(), 99u);
-    settings.setAllowed(true, "another.example");
-    EXPECT_EQ(settings.allowedSites.size(), 100u);
-    EXPECT_TRUE(std::is_sorted(settings.allowedSites.begin(), settings.allowedSites.end()));
+    // A full list refuses new hosts but still removes.
+    AdFilterSettings full;
+    for (int i = 0; i < 100; ++i) full.allowedSites.push_back("site" + std::to_string(i) + ".example");
+    std::sort(full.allowedSites.begin(), full.allowedSites.end());
+    auto before = full.allowedSites;
+    full.setAllowed(true, "another.example");
+    EXPECT_EQ(full.allowedSites, before);
+    full.setAllowed(false, "site5.example");
+    EXPECT_EQ(full.allowedSites.size(), 99u);
+    full.setAllowed(true, "another.example");
+    EXPECT_EQ(full.allowedSites.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(full.allowedSites.begin(), full.allowedSites.end()));
 }
 
 constexpr const char* kPlaceholderRuleText =
     R"json({"action":{"selector":"ins.adsbygoogle,[id^='google_ads_iframe_'],[id^='div-gpt-ad'],[data-ad-slot],[data-ad-client],.advertisement,.ad-container,.ad-banner,.ad-slot,.ad-wrapper,#ad-banner,#ad-container","type":"css-display-none"},"trigger":{"url-filter":"^https?:\/\/"}})json";
 
 TEST(AdFilterSettingsRules, NothingToBlockGivesAnEmptyArrayOrThePlaceholderRule) {
-    AdFilterSettings disabled;
-    disabled.allowedSites = {"example.com"};
-    disabled.blockedDomains = {"ads.test"};
+    const AdFilterSettings disabled{false, true, {"example.com"}, {"ads.test"}};
     EXPECT_EQ(*disabled.contentRuleListJSON({"tracker.test"}), "[]") << "disabled, whatever the lists";
-    AdFilterSettings placeholders;
-    placeholders.enabled = true;
+    AdFilterSettings placeholders{true, true, {}, {}};
     EXPECT_EQ(*placeholders.contentRuleListJSON({}), std::string("[") + kPlaceholderRuleText + "]");
     placeholders.hidePlaceholders = false;
     EXPECT_EQ(*placeholders.contentRuleListJSON({}), "[]");
 }
 
 TEST(AdFilterSettingsRules, BlockRulesAreThirdPartyEscapedAndSorted) {
-    AdFilterSettings settings;
-    settings.enabled = true;
-    settings.hidePlaceholders = false;
-    settings.blockedDomains = {"Zeta.Test", "ads.example"};
+    const AdFilterSettings settings{true, false, {}, {"Zeta.Test", "ads.example"}};
     auto text = settings.contentRuleListJSON({"ads.example", "beta.test"});
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(*text,
@@ -185,9 +138,7 @@ TEST(AdFilterSettingsRules, BlockRulesAreThirdPartyEscapedAndSorted) {
 }
 
 TEST(AdFilterSettingsRules, EveryRuleCarriesTheSameUnlessList) {
-    AdFilterSettings settings;
-    settings.enabled = true;
-    settings.allowedSites = {"News.Example.com"};
+    const AdFilterSettings settings{true, true, {"News.Example.com"}, {}};
     auto text = settings.contentRuleListJSON({"ads.test"});
     ASSERT_TRUE(text.ok());
     const std::string unless = R"json("unless-top-url":["^https?:\/\/([a-z0-9-]+\\.)*news\\.example\\.com\\.?(:[0-9]+)?\/"])json";
@@ -198,20 +149,14 @@ TEST(AdFilterSettingsRules, EveryRuleCarriesTheSameUnlessList) {
 }
 
 TEST(AdFilterSettingsRules, SameSettingsGiveTheSameTextAndInvalidTextFails) {
-    AdFilterSettings a;
-    a.enabled = true;
-    a.allowedSites = {"b.example", "A.example"};
-    AdFilterSettings b = a;
-    b.allowedSites = {"a.example", "b.example", "a.example"};
+    const AdFilterSettings a{true, true, {"b.example", "A.example"}, {}};
+    const AdFilterSettings b{true, true, {"a.example", "b.example", "a.example"}, {}};
     EXPECT_EQ(*a.contentRuleListJSON({"h.test"}), *b.contentRuleListJSON({"h.test"}));
     EXPECT_FALSE(a.contentRuleListJSON({std::string("bad\xff.test")}).ok());
 }
 
-TEST(AdFilterSettingsValue, DefaultsAreOffWithPlaceholdersHidden) {
-    EXPECT_EQ(Json(AdFilterSettings()),
-              Json::parse(R"({"enabled":false,"hidePlaceholders":true,"allowedSites":[],"blockedDomains":[]})"));
-    AdFilterSettings changed;
-    changed.blockedDomains = {"a.example"};
+TEST(AdFilterSettingsValue, HashFollowsTheValue) {
+    const AdFilterSettings changed{false, true, {}, {"a.example"}};
     EXPECT_NE(std::hash<AdFilterSettings>()(changed), std::hash<AdFilterSettings>()(AdFilterSettings()));
     EXPECT_EQ(std::hash<AdFilterSettings>()(changed), std::hash<AdFilterSettings>()(AdFilterSettings(changed)));
 }

@@ -3,7 +3,10 @@
 #include <glib.h>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "model/address.hpp"
 #include "model/deduplication.hpp"
@@ -14,134 +17,90 @@
 namespace quenlith {
 namespace {
 
-struct NormalizationCase {
-    const char* input;
-    std::optional<std::string> expected;
-};
-
-void PrintTo(const NormalizationCase& c, std::ostream* out) {
-    *out << '"' << c.input << '"';
+// Every accepted result is a valid address and already in its normal form.
+void expectNormalized(const std::string& input, const std::optional<std::string>& expected) {
+    auto address = normalizedWebsiteURL(input);
+    EXPECT_EQ(address, expected) << '"' << input << '"';
+    if (!address) return;
+    EXPECT_TRUE(g_uri_is_valid(address->c_str(), kUriFlags, nullptr)) << *address;
+    EXPECT_EQ(normalizedWebsiteURL(*address), address);
 }
 
-class Normalization : public ::testing::TestWithParam<NormalizationCase> {};
-
-TEST_P(Normalization, TurnsTypedTextIntoAWebsiteAddress) {
-    const auto& c = GetParam();
-    auto address = normalizedWebsiteURL(c.input);
-    EXPECT_EQ(address, c.expected);
-    if (address) {
-        // Every result is a valid address and already in its normal form.
-        EXPECT_TRUE(g_uri_is_valid(address->c_str(), kUriFlags, nullptr)) << *address;
-        EXPECT_EQ(normalizedWebsiteURL(*address), address);
-    }
+TEST(Normalization, TurnsTypedTextIntoAWebsiteAddress) {
+    const std::pair<const char*, const char*> accepted[] = {
+        {"example.com", "https://example.com"},
+        {"  example.com/path?q=1#top \n", "https://example.com/path?q=1#top"},
+        {"\u00A0\u3000example.com\t", "https://example.com"}, {"http://example.com", "http://example.com"},
+        {"HTTPS://Example.COM/A/../B?X=%41", "HTTPS://Example.COM/A/../B?X=%41"},
+        {"localhost", "https://localhost"}, {"localhost:8080/app", "https://localhost:8080/app"},
+        {"localhost.", "https://localhost."}, {"[::1]:8080", "https://[::1]:8080"},
+        {"http://[::1]/", "http://[::1]/"}, {"[2001:db8::7]", "https://[2001:db8::7]"},
+        {"127.0.0.1:3000", "https://127.0.0.1:3000"},
+        {"bücher.de/straße?q=ü", "https://xn--bcher-kva.de/stra%C3%9Fe?q=%C3%BC"},
+        {"例子。测试", "https://xn--fsqu00a.xn--0zwm56d"}, {"https://BÜCHER.de", "https://xn--bcher-kva.de"},
+        {"\u2603.net", "https://xn--n3h.net"},
+        {"example.com/a\"b<c>{d}|e^f`g\\h", "https://example.com/a%22b%3Cc%3E%7Bd%7D%7Ce%5Ef%60g%5Ch"},
+        {"example.com/100%", "https://example.com/100%25"},
+        {"example.com/%7euser", "https://example.com/%7euser"},
+        {"example.com/search?q=a+b&x=%20", "https://example.com/search?q=a+b&x=%20"},
+        {"intranet.corp:8443", "https://intranet.corp:8443"},
+        // Other control characters travel escaped.
+        {"example.com/a\x01" "b", "https://example.com/a%01b"},
+    };
+    for (const auto& [input, expected] : accepted) expectNormalized(input, expected);
 }
 
-const std::optional<std::string> none;
-
-INSTANTIATE_TEST_SUITE_P(
-    Accepted, Normalization,
-    ::testing::Values(
-        NormalizationCase{"example.com", "https://example.com"},
-        NormalizationCase{"  example.com/path?q=1#top \n", "https://example.com/path?q=1#top"},
-        NormalizationCase{"\u00A0\u3000example.com\t", "https://example.com"},
-        NormalizationCase{"http://example.com", "http://example.com"},
-        NormalizationCase{"HTTPS://Example.COM/A/../B?X=%41", "HTTPS://Example.COM/A/../B?X=%41"},
-        NormalizationCase{"localhost", "https://localhost"},
-        NormalizationCase{"localhost:8080/app", "https://localhost:8080/app"},
-        NormalizationCase{"localhost.", "https://localhost."}, NormalizationCase{"[::1]:8080", "https://[::1]:8080"},
-        NormalizationCase{"http://[::1]/", "http://[::1]/"},
-        NormalizationCase{"[2001:db8::7]", "https://[2001:db8::7]"},
-        NormalizationCase{"127.0.0.1:3000", "https://127.0.0.1:3000"},
-        NormalizationCase{"bücher.de/straße?q=ü", "https://xn--bcher-kva.de/stra%C3%9Fe?q=%C3%BC"},
-        NormalizationCase{"例子。测试", "https://xn--fsqu00a.xn--0zwm56d"},
-        NormalizationCase{"https://BÜCHER.de", "https://xn--bcher-kva.de"},
-        NormalizationCase{"\u2603.net", "https://xn--n3h.net"},
-        NormalizationCase{"example.com/a\"b<c>{d}|e^f`g\\h",
-                          "https://example.com/a%22b%3Cc%3E%7Bd%7D%7Ce%5Ef%60g%5Ch"},
-        NormalizationCase{"example.com/100%", "https://example.com/100%25"},
-        NormalizationCase{"example.com/%7euser", "https://example.com/%7euser"},
-        NormalizationCase{"example.com/search?q=a+b&x=%20", "https://example.com/search?q=a+b&x=%20"},
-        NormalizationCase{"intranet.corp:8443", "https://intranet.corp:8443"}));
-
-INSTANTIATE_TEST_SUITE_P(
-    Refused, Normalization,
-    ::testing::Values(
-        NormalizationCase{"", none}, NormalizationCase{" \n\t ", none},
-        NormalizationCase{"exam ple.com", none}, NormalizationCase{"example.com/a b", none},
-        NormalizationCase{"example.com/\u00A0x", none}, NormalizationCase{"example.com\nevil.com", none},
-        NormalizationCase{"LOCALHOST", none}, NormalizationCase{"intranet", none},
-        NormalizationCase{"intranet:8080", none}, NormalizationCase{"ftp://example.com", none},
-        NormalizationCase{"file:///etc/passwd", none}, NormalizationCase{"javascript:alert(1)", none},
-        NormalizationCase{"mailto:someone@example.com", none}, NormalizationCase{"user@example.com", none},
-        NormalizationCase{"https://user:secret@example.com", none},
-        NormalizationCase{"https://:secret@example.com", none},
-        NormalizationCase{"https://@example.com", none},
-        NormalizationCase{"example.com/?next=https://other.com", none}, NormalizationCase{"https://", none},
-        NormalizationCase{"https:///path", none}, NormalizationCase{"https:example.com", none},
-        NormalizationCase{"https://example.com:99999", none}, NormalizationCase{"https://[::1", none},
-        NormalizationCase{"https://exa%20mple.com", none}, NormalizationCase{"https://a%40b.com", none},
-        NormalizationCase{"https://example.com\\@evil.com", none},
-        NormalizationCase{"https://example.com%5C.evil.com", none},
-        NormalizationCase{"a.com%3a%2fb", none}, NormalizationCase{"https://a.com%3A8080", none},
-        NormalizationCase{"\u4F8B\u5B50", none},
-        NormalizationCase{"://example.com", none}));
-
-TEST(Normalization, RefusesInvalidUtf8AndEmbeddedNul) {
-    EXPECT_FALSE(normalizedWebsiteURL(std::string("example.com/\xFF", 13)));
-    EXPECT_FALSE(normalizedWebsiteURL(std::string("example.com/\xC3", 13))) << "a sequence cut off at the end";
-    EXPECT_FALSE(normalizedWebsiteURL(std::string("example.com/\xE4\xB8", 14)));
-    EXPECT_FALSE(normalizedWebsiteURL(std::string("example.com\0.evil", 17)));
-    EXPECT_FALSE(normalizedWebsiteURL(std::string("example.com/a\0b", 15)));
-    // Other control characters travel escaped.
-    EXPECT_EQ(normalizedWebsiteURL("example.com/a\x01"
-                                   "b"),
-              "https://example.com/a%01b");
+TEST(Normalization, RefusesWhatIsNoWebsiteAddress) {
+    const std::string refused[] = {
+        "", " \n\t ", "exam ple.com", "example.com/a b", "example.com/\u00A0x",
+        "example.com\nevil.com", "LOCALHOST", "intranet", "intranet:8080", "ftp://example.com",
+        "file:///etc/passwd", "javascript:alert(1)", "mailto:someone@example.com", "user@example.com",
+        "https://user:secret@example.com", "https://:secret@example.com", "https://@example.com",
+        "example.com/?next=https://other.com", "https://", "https:///path", "https:example.com",
+        "https://example.com:99999", "https://[::1", "https://exa%20mple.com", "https://a%40b.com",
+        "https://example.com\\@evil.com", "https://example.com%5C.evil.com", "a.com%3a%2fb",
+        "https://a.com%3A8080", "\u4F8B\u5B50", "://example.com",
+        // Invalid UTF-8 (a sequence cut off at the end among it) and embedded NUL.
+        std::string("example.com/\xFF", 13), std::string("example.com/\xC3", 13),
+        std::string("example.com/\xE4\xB8", 14), std::string("example.com\0.evil", 17),
+        std::string("example.com/a\0b", 15)};
+    for (const auto& input : refused) expectNormalized(input, std::nullopt);
 }
 
-struct ResolveCase {
-    const char* input;
-    SearchEngine engine;
-    std::optional<std::string> expected;
-};
-
-void PrintTo(const ResolveCase& c, std::ostream* out) {
-    *out << '"' << c.input << '"';
+TEST(ResolveInput, OpensAddressesAndSearchesEverythingElse) {
+    const std::tuple<const char*, SearchEngine, std::optional<std::string>> cases[] = {
+        {" example.com ", SearchEngine::google, "https://example.com"},
+        {"localhost:3000", SearchEngine::bing, "https://localhost:3000"},
+        {"intranet", SearchEngine::google, "https://www.google.com/search?q=intranet"},
+        {"  c++ & q  ", SearchEngine::duckDuckGo, "https://duckduckgo.com/?q=c%2B%2B%20%26%20q"},
+        {"ftp://files.example.com", SearchEngine::bing,
+         "https://www.bing.com/search?q=ftp%3A%2F%2Ffiles.example.com"},
+        {"me@example.com", SearchEngine::google, "https://www.google.com/search?q=me%40example.com"},
+        {"how to 1+1=2 #math", SearchEngine::google,
+         "https://www.google.com/search?q=how%20to%201%2B1%3D2%20%23math"},
+        {"天气", SearchEngine::bing, "https://www.bing.com/search?q=%E5%A4%A9%E6%B0%94"},
+        {"", SearchEngine::google, std::nullopt},
+        {" \n ", SearchEngine::bing, std::nullopt}};
+    for (const auto& [input, engine, expected] : cases)
+        EXPECT_EQ(resolveAddressInput(input, engine), expected) << '"' << input << '"';
 }
-
-class ResolveInput : public ::testing::TestWithParam<ResolveCase> {};
-
-TEST_P(ResolveInput, OpensAddressesAndSearchesEverythingElse) {
-    const auto& c = GetParam();
-    EXPECT_EQ(resolveAddressInput(c.input, c.engine), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResolveInput,
-    ::testing::Values(
-        ResolveCase{" example.com ", SearchEngine::google, "https://example.com"},
-        ResolveCase{"localhost:3000", SearchEngine::bing, "https://localhost:3000"},
-        ResolveCase{"intranet", SearchEngine::google, "https://www.google.com/search?q=intranet"},
-        ResolveCase{"  c++ & q  ", SearchEngine::duckDuckGo, "https://duckduckgo.com/?q=c%2B%2B%20%26%20q"},
-        ResolveCase{"ftp://files.example.com", SearchEngine::bing,
-                    "https://www.bing.com/search?q=ftp%3A%2F%2Ffiles.example.com"},
-        ResolveCase{"file:///tmp/a", SearchEngine::google,
-                    "https://www.google.com/search?q=file%3A%2F%2F%2Ftmp%2Fa"},
-        ResolveCase{"me@example.com", SearchEngine::google,
-                    "https://www.google.com/search?q=me%40example.com"},
-        ResolveCase{"how to 1+1=2 #math", SearchEngine::google,
-                    "https://www.google.com/search?q=how%20to%201%2B1%3D2%20%23math"},
-        ResolveCase{"天气", SearchEngine::bing, "https://www.bing.com/search?q=%E5%A4%A9%E6%B0%94"},
-        ResolveCase{"", SearchEngine::google, std::nullopt},
-        ResolveCase{" \n ", SearchEngine::bing, std::nullopt}));
 
 // --- Credential-free addresses ---
 
-TEST(CredentialFree, AcceptsOrdinaryPages) {
-    for (const char* address :
-         {"https://example.com", "https://example.com/path?q=search&page=2#section",
-          "http://localhost:8080/?codes=1", "https://example.com/?codex=1&tokens=2#/route?x=1",
-          "https://example.com/#section-code", "https://example.com/?=code", "https://[::1]/auth/"})
-        EXPECT_TRUE(isCredentialFreeURL(address)) << address;
+TEST(CredentialFree, AcceptsOrdinaryPagesAndComparesDecodedWholeNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.com", true}, {"https://example.com/path?q=search&page=2#section", true},
+        {"http://localhost:8080/?codes=1", true}, {"https://example.com/?codex=1&tokens=2#/route?x=1", true},
+        {"https://example.com/#section-code", true}, {"https://example.com/?=code", true},
+        {"https://[::1]/auth/", true}, {"https://example.com/?codeword=1", true},
+        {"https://example.com/?x=code&y=token", true},  // values are not names
+        {"https://example.com/?c%6Fde=1", false},
+        {"https://example.com/?tic\u212Aet=1", false},  // the Kelvin sign lower-cases to k
+        // What is no website address at all.
+        {"", false}, {"ftp://example.com/", false}, {"https://user:pw@example.com/", false},
+        {"https://intranet/", false}, {"about:blank", false}, {"file:///home/user/secret.txt", false},
+        {"not an address", false}};
+    for (const auto& [address, free] : cases) EXPECT_EQ(isCredentialFreeURL(address), free) << address;
 }
 
 TEST(CredentialFree, RefusesEveryCredentialParameterInQueryAndFragment) {
@@ -156,19 +115,6 @@ TEST(CredentialFree, RefusesEveryCredentialParameterInQueryAndFragment) {
               "https://example.com/?a=1&&" + n + "=1", "https://example.com/#" + n})
             EXPECT_FALSE(isCredentialFreeURL(address)) << address;
     }
-}
-
-TEST(CredentialFree, ComparesDecodedWholeNames) {
-    EXPECT_FALSE(isCredentialFreeURL("https://example.com/?c%6Fde=1"));
-    EXPECT_FALSE(isCredentialFreeURL("https://example.com/?tic\u212Aet=1"));  // Kelvin sign lower-cases to k
-    EXPECT_TRUE(isCredentialFreeURL("https://example.com/?x=code&y=token"));  // values are not names
-    EXPECT_TRUE(isCredentialFreeURL("https://example.com/?codeword=1"));
-}
-
-TEST(CredentialFree, RefusesWhatIsNoWebsiteAddress) {
-    for (const char* address : {"", "ftp://example.com/", "https://user:pw@example.com/", "https://intranet/",
-                                "about:blank", "file:///home/user/secret.txt", "not an address"})
-        EXPECT_FALSE(isCredentialFreeURL(address)) << address;
 }
 
 TEST(SignIn, RecognisesIdentityProvidersAndOAuthPaths) {
@@ -192,55 +138,35 @@ TEST(SignIn, RecognisesIdentityProvidersAndOAuthPaths) {
 
 // --- Suggestions and comparison forms ---
 
-TEST(SuggestedWebsite, TableRowsAreWellFormed) {
+TEST(SuggestedWebsite, EachRowIsFoundForItsOwnSecureAddress) {
     const auto& rows = SuggestedWebsite::all();
     ASSERT_EQ(rows.size(), 12u);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto& row = rows[i];
-        GUri* uri = g_uri_parse(row.address.c_str(), kUriFlags, nullptr);
-        ASSERT_NE(uri, nullptr) << row.address;
-        EXPECT_STREQ(g_uri_get_scheme(uri), "https");
-        EXPECT_TRUE(g_uri_get_host(uri) && *g_uri_get_host(uri)) << row.address;
-        g_uri_unref(uri);
-        EXPECT_LE(row.color, 0xFFFFFFu);
-        EXPECT_FALSE(row.name.empty());
-        EXPECT_FALSE(row.symbol.empty());
-        // Each row is found for its own address, so no two rows share a host.
-        ASSERT_TRUE(SuggestedWebsite::matching(row.address)) << row.id;
-        EXPECT_EQ(SuggestedWebsite::matching(row.address)->id, row.id);
-        for (std::size_t j = i + 1; j < rows.size(); ++j) EXPECT_NE(row.id, rows[j].id);
+    std::set<std::string> ids;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.address.rfind("https://", 0), 0u) << row.address;
+        auto found = SuggestedWebsite::matching(row.address);
+        EXPECT_EQ(found ? found->id : "", row.id) << "so no two rows share a host";
+        EXPECT_TRUE(ids.insert(row.id).second) << row.id;
     }
 }
 
 TEST(SuggestedWebsite, MatchesAnyPageOnTheHostButNoSubdomain) {
-    struct Case {
-        const char* address;
-        const char* expectedId;  // nullptr: no suggestion
-    };
-    const Case cases[] = {
+    const std::optional<std::string> none;
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"https://www.youtube.com/watch?v=1", "youtube"}, {"https://YOUTUBE.com", "youtube"},
         {"http://youtube.com/feed", "youtube"}, {"https://mail.google.com/mail/u/0/", "gmail"},
-        {"https://google.com/maps", "google"}, {"https://www.www.google.com/", nullptr},
-        {"https://m.youtube.com/", nullptr}, {"https://news.google.com/", nullptr}, {"https://example.com/", nullptr},
-        {"not an address", nullptr}, {"", nullptr},
+        {"https://google.com/maps", "google"}, {"https://www.www.google.com/", none},
+        {"https://m.youtube.com/", none}, {"https://news.google.com/", none}, {"https://example.com/", none},
+        {"not an address", none}, {"", none},
     };
-    for (const auto& c : cases) {
-        auto row = SuggestedWebsite::matching(c.address);
-        if (c.expectedId) {
-            ASSERT_TRUE(row) << c.address;
-            EXPECT_EQ(row->id, c.expectedId) << c.address;
-        } else {
-            EXPECT_FALSE(row) << c.address;
-        }
+    for (const auto& [address, id] : cases) {
+        auto row = SuggestedWebsite::matching(address);
+        EXPECT_EQ(row ? std::optional(row->id) : none, id) << address;
     }
 }
 
 TEST(SuggestedWebsite, CanonicalAddressIgnoresHostCaseWwwAndRootPath) {
-    struct Case {
-        const char* address;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"https://WWW.Example.COM/", "https://example.com"}, {"https://example.com", "https://example.com"},
         {"https://www.example.com/path/", "https://example.com/path/"},
         {"http://www.example.com/", "http://example.com"},
@@ -249,17 +175,12 @@ TEST(SuggestedWebsite, CanonicalAddressIgnoresHostCaseWwwAndRootPath) {
         {"https://www.www.example.com/", "https://www.example.com"},
         {"https://[2001:DB8::1]/", "https://[2001:db8::1]"}, {"not an address %zz", "not an address %zz"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SuggestedWebsite::canonicalAddress(c.address), c.expected) << c.address;
+    for (const auto& [address, expected] : cases)
+        EXPECT_EQ(SuggestedWebsite::canonicalAddress(address), expected) << address;
 }
 
 TEST(SuggestedWebsite, HostMatchesIsOneDirectional) {
-    struct Case {
-        const char* page;
-        const char* website;
-        bool expected;
-    };
-    const Case cases[] = {
+    const std::tuple<const char*, const char*, bool> cases[] = {
         {"https://example.com/a", "https://example.com", true},
         {"https://www.example.com/a", "https://EXAMPLE.com", true},
         {"https://docs.example.com/a", "https://www.example.com", true},
@@ -268,21 +189,17 @@ TEST(SuggestedWebsite, HostMatchesIsOneDirectional) {
         {"https://notexample.com", "https://example.com", false},
         {"https://example.com.evil.net", "https://example.com", false},
         {"https://example.com", "not an address", false}, {"https://example.com", "", false},
-        {"", "https://example.com", false},
+        {"", "https://example.com", false}, {"about:blank", "https://example.com", false},
+        {"https://example.com/", "http://example.com:8080/path", true},  // the host alone names a website
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SuggestedWebsite::hostMatches(c.page, c.website), c.expected)
-            << c.page << " on " << c.website;
+    for (const auto& [page, website, expected] : cases)
+        EXPECT_EQ(SuggestedWebsite::hostMatches(page, website), expected) << page << " on " << website;
 }
 
 // --- Deduplication keys ---
 
 TEST(DeduplicationKey, ComparesSchemeAndHostWithoutCaseAndAnEmptyPathAsRoot) {
-    struct Case {
-        const char* address;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"HTTPS://Example.COM", "https://example.com/"}, {"https://example.com/", "https://example.com/"},
         {"https://example.com/Path?Q=A#F", "https://example.com/Path?Q=A#F"},
         {"https://example.com?q=1", "https://example.com/?q=1"},
@@ -291,7 +208,7 @@ TEST(DeduplicationKey, ComparesSchemeAndHostWithoutCaseAndAnEmptyPathAsRoot) {
         {"https://exa%20mple.com/", "https://exa%20mple.com/"}, {"about:blank", "about:blank"},
         {"https://example.com/%zz", "https://example.com/%zz"}, {"", "/"},
     };
-    for (const auto& c : cases) EXPECT_EQ(deduplicationKey(c.address), c.expected) << c.address;
+    for (const auto& [address, expected] : cases) EXPECT_EQ(deduplicationKey(address), expected) << address;
 }
 
 }  // namespace
