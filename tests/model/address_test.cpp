@@ -165,6 +165,21 @@ TEST(WithoutCredentials, CutsTheUserNameAndPasswordAndKeepsTheRestAsWritten) {
     for (const auto& [address, expected] : cases) EXPECT_EQ(withoutCredentials(address), expected) << address;
 }
 
+TEST(UriCredentialsOfAnAddress, AreDecodedAndNameTheirHost) {
+    const std::optional<UriCredentials> none;
+    const std::pair<const char*, std::optional<UriCredentials>> cases[] = {
+        {"http://user:secretpw@127.0.0.1:8000/x", UriCredentials{"user", "secretpw", "127.0.0.1"}},
+        {"https://us%40er:p%3Aw%20d@[::1]:8443/", UriCredentials{"us@er", "p:w d", "::1"}},
+        {"https://a:b:c@Example.com", UriCredentials{"a", "b:c", "Example.com"}},
+        {"https://user@example.com", UriCredentials{"user", "", "example.com"}},
+        {"https://:pw@example.com", UriCredentials{"", "pw", "example.com"}},
+        {"https://@example.com/", none},
+        {"https://example.com/?u=a:b@c", none},
+        {"mailto:someone@example.com", none},
+        {"not an address", none}};
+    for (const auto& [address, expected] : cases) EXPECT_EQ(uriCredentials(address), expected) << address;
+}
+
 // --- Credential-free addresses ---
 
 TEST(CredentialFree, AcceptsOrdinaryPagesAndComparesDecodedWholeNames) {
