@@ -100,6 +100,8 @@ TEST(ResolveInput, OpensAddressesSearchesOtherTextAndNeverSearchesForAnAddress) 
         {"user:secretpw@example.com", SearchEngine::google, credentials},
         {"me@example.com:8443", SearchEngine::google, credentials},
         {"me@example.com/inbox", SearchEngine::google, credentials},
+        {"me@example.com?folder=inbox", SearchEngine::google, credentials},
+        {"me@example.com#inbox", SearchEngine::google, credentials},
         {"ftp://anonymous:guest@files.example.com", SearchEngine::bing, credentials},
         {"why does http://user:secretpw@example.com fail", SearchEngine::google, credentials},
         // Other schemes are addresses too, and not opened.
