@@ -12,6 +12,7 @@
 #include "model/deduplication.hpp"
 #include "model/search_engine.hpp"
 #include "model/suggested_website.hpp"
+#include "model/uri_components.hpp"
 #include "model/uri_flags.hpp"
 
 namespace quenlith {
@@ -67,22 +68,118 @@ TEST(Normalization, RefusesWhatIsNoWebsiteAddress) {
     for (const auto& input : refused) expectNormalized(input, std::nullopt);
 }
 
-TEST(ResolveInput, OpensAddressesAndSearchesEverythingElse) {
-    const std::tuple<const char*, SearchEngine, std::optional<std::string>> cases[] = {
+// What typed text comes to: the address opened, or the code it is refused with.
+std::string outcome(std::string_view text, SearchEngine engine) {
+    auto resolved = resolveAddressInput(text, engine);
+    return resolved ? *resolved : "refused " + resolved.error().code;
+}
+
+TEST(ResolveInput, OpensAddressesSearchesOtherTextAndNeverSearchesForAnAddress) {
+    const std::string credentials = "refused " + std::string(kAddressWithCredentials);
+    const std::string scheme = "refused " + std::string(kAddressOfOtherScheme);
+    const std::string unusable = "refused " + std::string(kUnusableAddress);
+    const std::string empty = "refused " + std::string(kEmptyAddressInput);
+    const std::tuple<std::string, SearchEngine, std::string> cases[] = {
         {" example.com ", SearchEngine::google, "https://example.com"},
         {"localhost:3000", SearchEngine::bing, "https://localhost:3000"},
         {"intranet", SearchEngine::google, "https://www.google.com/search?q=intranet"},
         {"  c++ & q  ", SearchEngine::duckDuckGo, "https://duckduckgo.com/?q=c%2B%2B%20%26%20q"},
-        {"ftp://files.example.com", SearchEngine::bing,
-         "https://www.bing.com/search?q=ftp%3A%2F%2Ffiles.example.com"},
         {"me@example.com", SearchEngine::google, "https://www.google.com/search?q=me%40example.com"},
+        {"write to me@example.com/x", SearchEngine::google,
+         "https://www.google.com/search?q=write%20to%20me%40example.com%2Fx"},
+        {"define:serendipity", SearchEngine::bing, "https://www.bing.com/search?q=define%3Aserendipity"},
         {"how to 1+1=2 #math", SearchEngine::google,
          "https://www.google.com/search?q=how%20to%201%2B1%3D2%20%23math"},
         {"天气", SearchEngine::bing, "https://www.bing.com/search?q=%E5%A4%A9%E6%B0%94"},
-        {"", SearchEngine::google, std::nullopt},
-        {" \n ", SearchEngine::bing, std::nullopt}};
+        // Addresses with a user name or password, written with a scheme or without, or standing
+        // among other words, reach no search engine.
+        {"http://user:secretpw@127.0.0.1:8000/x", SearchEngine::google, credentials},
+        {"HTTPS://user@example.com", SearchEngine::google, credentials},
+        {"https://user:pw@intranet", SearchEngine::google, credentials},
+        {"user:secretpw@127.0.0.1:8000/x", SearchEngine::duckDuckGo, credentials},
+        {"user:secretpw@example.com", SearchEngine::google, credentials},
+        {"me@example.com:8443", SearchEngine::google, credentials},
+        {"me@example.com/inbox", SearchEngine::google, credentials},
+        {"me@example.com?folder=inbox", SearchEngine::google, credentials},
+        {"me@example.com#inbox", SearchEngine::google, credentials},
+        {"ftp://anonymous:guest@files.example.com", SearchEngine::bing, credentials},
+        {"why does http://user:secretpw@example.com fail", SearchEngine::google, credentials},
+        // Other schemes are addresses too, and not opened.
+        {"file:///etc/passwd", SearchEngine::google, scheme},
+        {"FILE:/home/user/notes.txt", SearchEngine::google, scheme},
+        {"ftp://files.example.com", SearchEngine::bing, scheme},
+        {"javascript:alert(1)", SearchEngine::google, scheme},
+        {"about:blank", SearchEngine::google, scheme},
+        {"data:text/html,<b>x</b>", SearchEngine::google, scheme},
+        {"mailto:someone@example.com", SearchEngine::google, scheme},
+        {"chrome://settings", SearchEngine::google, scheme},
+        // So are web addresses that are no website address.
+        {"https://intranet", SearchEngine::google, unusable},
+        {"https://", SearchEngine::google, unusable},
+        {"https://@example.com", SearchEngine::google, unusable},
+        {"http:example.com", SearchEngine::google, unusable},
+        {"https://example.com:99999", SearchEngine::google, unusable},
+        {"", SearchEngine::google, empty},
+        {" \n ", SearchEngine::bing, empty},
+        {std::string("example.com/\xFF", 13), SearchEngine::bing, empty}};
     for (const auto& [input, engine, expected] : cases)
-        EXPECT_EQ(resolveAddressInput(input, engine), expected) << '"' << input << '"';
+        EXPECT_EQ(outcome(input, engine), expected) << '"' << input << '"';
+}
+
+TEST(ResolveInput, ARefusalNamesTheAddressWithoutItsCredentials) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:secretpw@127.0.0.1:8000/x",
+         "Addresses with a user name or password are not opened: http://127.0.0.1:8000/x"},
+        {"user:secretpw@127.0.0.1:8000/x",
+         "Addresses with a user name or password are not opened: https://127.0.0.1:8000/x"},
+        {"see ftp://a:b@files.example.com/ü now",
+         "Addresses with a user name or password are not opened: ftp://files.example.com/%C3%BC"},
+        {"file:///home/user/notes.txt",
+         "Only http and https addresses are opened: file:///home/user/notes.txt"},
+        {"https://intranet/a", "This address cannot be opened: https://intranet/a"}};
+    for (const auto& [input, message] : cases) {
+        auto resolved = resolveAddressInput(input, SearchEngine::google);
+        ASSERT_FALSE(resolved) << input;
+        EXPECT_EQ(resolved.error().message, message);
+    }
+    // A long address is cut short.
+    auto resolved = resolveAddressInput("data:text/plain," + std::string(500, 'a'), SearchEngine::google);
+    ASSERT_FALSE(resolved);
+    EXPECT_EQ(resolved.error().message, "Only http and https addresses are opened: data:text/plain," +
+                                            std::string(104, 'a') + "\u2026");
+}
+
+TEST(WithoutCredentials, CutsTheUserNameAndPasswordAndKeepsTheRestAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:secretpw@127.0.0.1:8000/x", "http://127.0.0.1:8000/x"},
+        {"HTTPS://User@Example.COM/A?b=%41#c", "HTTPS://Example.COM/A?b=%41#c"},
+        {"https://:pw@example.com", "https://example.com"},
+        {"https://@example.com/", "https://example.com/"},
+        {"https://us%40er:p%3Aw@[::1]:8443/", "https://[::1]:8443/"},
+        {"ftp://anonymous:guest@files.example.com/pub", "ftp://files.example.com/pub"},
+        {"https://example.com/@user?next=a:b@c", "https://example.com/@user?next=a:b@c"},
+        {"https://example.com/#user:pw@x", "https://example.com/#user:pw@x"},
+        {"mailto:someone@example.com", "mailto:someone@example.com"},
+        {"https://example.com", "https://example.com"},
+        {"user:secretpw@example.com", "user:secretpw@example.com"},  // the scheme "user" and no host
+        {"not an address", "not an address"},
+        {"", ""}};
+    for (const auto& [address, expected] : cases) EXPECT_EQ(withoutCredentials(address), expected) << address;
+}
+
+TEST(UriCredentialsOfAnAddress, AreDecodedAndNameTheirHost) {
+    const std::optional<UriCredentials> none;
+    const std::pair<const char*, std::optional<UriCredentials>> cases[] = {
+        {"http://user:secretpw@127.0.0.1:8000/x", UriCredentials{"user", "secretpw", "127.0.0.1"}},
+        {"https://us%40er:p%3Aw%20d@[::1]:8443/", UriCredentials{"us@er", "p:w d", "::1"}},
+        {"https://a:b:c@Example.com", UriCredentials{"a", "b:c", "Example.com"}},
+        {"https://user@example.com", UriCredentials{"user", "", "example.com"}},
+        {"https://:pw@example.com", UriCredentials{"", "pw", "example.com"}},
+        {"https://@example.com/", none},
+        {"https://example.com/?u=a:b@c", none},
+        {"mailto:someone@example.com", none},
+        {"not an address", none}};
+    for (const auto& [address, expected] : cases) EXPECT_EQ(uriCredentials(address), expected) << address;
 }
 
 // --- Credential-free addresses ---

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/address.hpp"
 #include "model/app_paths.hpp"
 #include "model/sample_records.hpp"
 #include "model/app_preferences.hpp"
@@ -63,6 +64,13 @@ TEST_F(RecordTextsInChinese, MessagesAndTitlesAreTranslated) {
               "记录打开的窗口和标签页需要超过 8 MB，因此会话恢复无法保存它们。请关闭一些窗口或标签页以继续保存。");
     EXPECT_EQ(files::noSuchFileError("/x/profiles.json.backup").message, "文件“profiles.json.backup”不存在。");
     EXPECT_EQ(localizedFormat("Could not save your websites: %@", {std::string("磁盘已满")}), "无法保存你的网站：磁盘已满");
+    EXPECT_EQ(
+        resolveAddressInput("http://user:secretpw@127.0.0.1:8000/x", SearchEngine::google).error().message,
+        "不会打开含有用户名或密码的地址：http://127.0.0.1:8000/x");
+    EXPECT_EQ(resolveAddressInput("file:///etc/hosts", SearchEngine::google).error().message,
+              "只会打开 http 和 https 地址：file:///etc/hosts");
+    EXPECT_EQ(resolveAddressInput("https://intranet", SearchEngine::google).error().message,
+              "无法打开此地址：https://intranet");
     auto missing = files::readWholeFile(environment.root() + "/folder-that-is-not-there/library.json", 10);
     EXPECT_EQ(missing.error().message, "文件“library.json”不存在。");
 }

@@ -43,6 +43,12 @@ TEST_F(WindowRoutingTest, AnAddressReusesASharedSessionTabAndNothingElse) {
     EXPECT_TRUE(browser->websiteDataStore()->identifier()) << "a session of its own while new windows are isolated";
     ASSERT_TRUE(loaded(*main, "/"));
 
+    // Typed text that is an address with credentials opens nothing (the count of "/p" below): the
+    // main window says why.
+    manager->openAddress("http://user:secretpw@127.0.0.1:" + std::to_string(server.port()) + "/p");
+    EXPECT_EQ(main->toastText(),
+              "Addresses with a user name or password are not opened: " + server.url("/p"));
+
     // Upper-case scheme, no path: the same page, brought forward without loading it again. Only the
     // first 20 addresses of a list are opened, so the 21st never is.
     const std::string same = "HTTP://127.0.0.1:" + std::to_string(server.port());

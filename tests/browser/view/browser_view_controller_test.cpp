@@ -253,6 +253,15 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
     EXPECT_EQ(recorder.menuBarToggles, std::vector<std::string>{server.url("/home?q=1")});
     view.navigate("   ");
     EXPECT_EQ(active().lastURL, server.url("/home?q=1")) << "text that resolves to nothing is ignored";
+    // Addresses that are not opened are not searched for either: the window says why.
+    view.navigate("http://user:secretpw@127.0.0.1:" + std::to_string(server.port()) + "/home?typed");
+    EXPECT_TRUE(view.toast().get_visible());
+    EXPECT_EQ(view.toast().text(),
+              "Addresses with a user name or password are not opened: " + server.url("/home?typed"));
+    view.navigate("file:///etc/hosts");
+    EXPECT_EQ(view.toast().text(), "Only http and https addresses are opened: file:///etc/hosts");
+    EXPECT_EQ(active().lastURL, server.url("/home?q=1"));
+    EXPECT_FALSE(active().isLoading());
     view.navigate("two words");
     EXPECT_EQ(active().lastURL.value_or("").rfind("https://www.google.com/search?q=two%20words", 0), 0u);
 

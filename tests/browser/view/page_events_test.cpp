@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 
 #include "browser/browser_view_fixture.hpp"
 #include "browser/engine/script_evaluation.hpp"
@@ -112,6 +113,52 @@ TEST_F(PageEvents, SavedWindowsReportVisitsAndTheWebsitesTitleAndIcon) {
     ASSERT_TRUE(waitForTitle("Home"));
     spinFor(200ms);
     EXPECT_EQ(recorder.visits.size(), 3u) << "private windows report no visit";
+}
+
+// The files under `folder` whose bytes contain `text`.
+std::vector<std::string> filesContaining(const std::string& folder, const std::string& text) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file(error) && readFile(entry.path()).find(text) != std::string::npos)
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST_F(PageEvents, AnAddressWithCredentialsLoadsWithoutThemAndTheyAnswerTheSitesChallenge) {
+    const char gif[] =
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+        "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+        "D\x01\x00;";
+    server.page("/favicon.ico", std::string(gif, sizeof gif - 1));
+    server.page("/home", htmlPage("Home"));
+    g_autofree gchar* basic = g_base64_encode(reinterpret_cast<const guchar*>("user:s3cr3t!pw"), 14);
+    server.route("/signed-in", [&](const TestRequest& request) {
+        auto given = request.headers.find("Authorization");
+        TestResponse response;
+        if (given != request.headers.end() && given->second == std::string("Basic ") + basic) {
+            response.body = htmlPage("Signed in");
+        } else {
+            response.status = 401;
+            response.headers["WWW-Authenticate"] = "Basic realm=\"test\"";
+        }
+        return response;
+    });
+    open(website("/home"));
+    ASSERT_TRUE(waitForTitle("Home"));
+    const std::string port = std::to_string(server.port());
+    runInPage("location.href = 'http://user:s3cr3t%21pw@127.0.0.1:" + port + "/signed-in'");
+    ASSERT_TRUE(waitForTitle("Signed in"));
+    const std::string page = server.url("/signed-in");
+    EXPECT_EQ(active().pageURL(), page);
+    EXPECT_EQ(active().lastURL, page);
+    EXPECT_TRUE(spinUntil([&] { return !recorder.visits.empty() && recorder.visits.back().first == page; }));
+
+    // The engine's icon database records the page, and no file anywhere holds the password.
+    ASSERT_TRUE(spinUntil([&] { return webkit_web_view_get_favicon(active().webView()) != nullptr; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return !filesContaining(environment.root(), "127.0.0.1:" + port + "/signed-in").empty(); }));
+    EXPECT_EQ(filesContaining(environment.root(), "s3cr3t"), std::vector<std::string>());
 }
 
 TEST_F(PageEvents, OnlyAClickedLinkToAnotherApplicationIsAskedAboutOncePerTab) {
