@@ -88,6 +88,36 @@ TEST(PagePoliciesTest, ResponsesAreShownWhenTheEngineCanUnlessTheyAreAttachments
         {true, "attachments", show}, {true, "", show}};
     for (const auto& [supported, disposition, verdict] : cases)
         EXPECT_EQ(responseVerdict(supported, disposition), verdict) << supported << " " << disposition.value_or("(none)");
+    // A proxy's refusal fails the load whatever its type says.
+    EXPECT_EQ(responseVerdict(false, std::nullopt, true), proxyRefusal);
+    EXPECT_EQ(responseVerdict(true, "attachment", true), proxyRefusal);
+}
+
+TEST(PagePoliciesTest, OnlyAnHttpsErrorWithoutTheWebsitesHeadersIsAProxysRefusal) {
+    const std::tuple<std::string_view, unsigned, bool, bool> cases[] = {
+        {"https://127.0.0.1:8443/secure", 403, false, true},
+        {"HTTPS://example.com/", 407, false, true},
+        {"https://example.com/", 502, false, true},
+        // The website's own answers carry its headers; plain http goes through the proxy as it is.
+        {"https://example.com/", 403, true, false},
+        {"http://example.com/", 403, false, false},
+        {"https://example.com/", 200, false, false},
+        {"https://example.com/", 304, false, false},
+        {"https://", 403, false, false},
+        {"", 403, false, false}};
+    for (const auto& [address, status, headers, refusal] : cases)
+        EXPECT_EQ(isTunnelRefusal(address, status, headers), refusal)
+            << address << " " << status << " " << headers;
+
+    // The error box names the proxy without its credentials, and the website.
+    const std::tuple<std::optional<std::string>, std::string, std::string> texts[] = {
+        {"http://127.0.0.1:3128", "https://127.0.0.1:8443/secure",
+         "The proxy 127.0.0.1:3128 refused the connection to 127.0.0.1:8443."},
+        {"https://user:secret@proxy.localhost:8443", "https://example.com/",
+         "The proxy proxy.localhost:8443 refused the connection to example.com:443."},
+        {std::nullopt, "https://example.com:444/", "A proxy refused the connection to example.com:444."}};
+    for (const auto& [proxy, page, text] : texts)
+        EXPECT_EQ(proxyRefusalFailure(proxy, page, 403), (PageFailure{"Proxy", 403, text}));
 }
 
 TEST(PagePoliciesTest, NewWindowRequestsAreRouted) {
