@@ -5,7 +5,14 @@
 
 #include <webkit2/webkit2.h>
 
+#include "windows/application_links.hpp"
+#include "windows/runtime_publisher.hpp"
+#include "windows/session_restore.hpp"
+#include "windows/window_closing.hpp"
 #include "windows/window_manager_fixture.hpp"
+#include "windows/window_registry.hpp"
+#include "windows/window_router.hpp"
+#include "windows/window_shell_hooks.hpp"
 
 namespace quenlith {
 namespace {
@@ -35,8 +42,8 @@ TEST_F(WindowRoutingTest, AnAddressReusesASharedSessionTabAndNothingElse) {
     server.page("/p", test::titledPage("P"));
     start({own});
 
-    BrowserViewController* browser = manager->open(server.url("/"));
-    BrowserWindowController* main = manager->window(manager->browserID);
+    BrowserViewController* browser = manager->routing().open(server.url("/"));
+    BrowserWindowController* main = manager->registry().window(manager->registry().browserID());
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(browser, &main->browser());
     EXPECT_EQ(browser->tabs().size(), 1u) << "the start page takes the address";
@@ -45,104 +52,104 @@ TEST_F(WindowRoutingTest, AnAddressReusesASharedSessionTabAndNothingElse) {
 
     // Typed text that is an address with credentials opens nothing (the count of "/p" below): the
     // main window says why.
-    manager->openAddress("http://user:secretpw@127.0.0.1:" + std::to_string(server.port()) + "/p");
+    manager->routing().openAddress("http://user:secretpw@127.0.0.1:" + std::to_string(server.port()) + "/p");
     EXPECT_EQ(main->toastText(),
               "Addresses with a user name or password are not opened: " + server.url("/p"));
 
     // Upper-case scheme, no path: the same page, brought forward without loading it again. Only the
     // first 20 addresses of a list are opened, so the 21st never is.
     const std::string same = "HTTP://127.0.0.1:" + std::to_string(server.port());
-    EXPECT_EQ(manager->open(same), browser);
+    EXPECT_EQ(manager->routing().open(same), browser);
     std::vector<std::string> list(20, same);
     list.push_back(server.url("/p"));
-    manager->openURLs(list);
+    manager->routing().openURLs(list);
     spinFor(std::chrono::milliseconds(300));
     EXPECT_EQ(browser->tabs().size(), 1u);
     EXPECT_EQ(server.requestCount("/"), 1);
     EXPECT_EQ(server.requestCount("/p"), 0);
 
     // A page shown only in a private window or a website's own session is opened again in a tab.
-    manager->openPrivateWindow();
-    BrowserWindowController* privateWindow = manager->window(*manager->lastActiveID);
+    manager->routing().openPrivateWindow();
+    BrowserWindowController* privateWindow = manager->registry().window(*manager->registry().lastActiveID());
     ASSERT_NE(privateWindow, nullptr);
     EXPECT_FALSE(privateWindow->browser().isPersistent());
     privateWindow->browser().load(server.url("/p"));
     ASSERT_TRUE(loaded(*privateWindow, "/p"));
     auto& ownWindow = openOwn(own);
     ASSERT_TRUE(loaded(ownWindow, "/own"));
-    manager->open(server.url("/p"));
-    manager->open(server.url("/own"));
+    manager->routing().open(server.url("/p"));
+    manager->routing().open(server.url("/own"));
     EXPECT_EQ(browser->tabs().size(), 3u);
     EXPECT_TRUE(spinUntil([&] { return server.requestCount("/p") == 2 && server.requestCount("/own") == 2; }));
 
     // While website data is reset nothing opens. A private window is released with its record.
-    manager->isResettingWebsiteData = true;
-    EXPECT_EQ(manager->open(server.url("/q")), nullptr);
-    manager->openPrivateWindow();
-    EXPECT_EQ(manager->showProfile(own.id), nullptr);
-    EXPECT_EQ(manager->windows().size(), 3u);
+    manager->session().setResettingWebsiteData(true);
+    EXPECT_EQ(manager->routing().open(server.url("/q")), nullptr);
+    manager->routing().openPrivateWindow();
+    EXPECT_EQ(manager->routing().showProfile(own.id), nullptr);
+    EXPECT_EQ(manager->registry().windows().size(), 3u);
     EXPECT_EQ(browser->tabs().size(), 3u);
     const Uuid privateID = privateWindow->id;
-    manager->requestClose(privateID);
-    EXPECT_EQ(manager->window(privateID), nullptr);
-    EXPECT_FALSE(manager->browsingProfiles.count(privateID));
+    manager->closing().requestClose(privateID);
+    EXPECT_EQ(manager->registry().window(privateID), nullptr);
+    EXPECT_FALSE(manager->registry().browsingProfiles().count(privateID));
 }
 
 TEST_F(WindowRoutingTest, ShowingTogglingHidingAndClosingKeepTheWindowUntilItIsReleased) {
     auto alpha = website("Alpha", "/alpha");
     start({alpha});
-    BrowserWindowController* window = manager->showProfile(alpha.id);
-    ASSERT_EQ(window, manager->window(alpha.id));
+    BrowserWindowController* window = manager->routing().showProfile(alpha.id);
+    ASSERT_EQ(window, manager->registry().window(alpha.id));
     ASSERT_TRUE(loaded(*window, "/alpha"));
-    EXPECT_TRUE(manager->isWebsiteVisible(alpha.id));
+    EXPECT_TRUE(manager->publisher().isWebsiteVisible(alpha.id));
     const Uuid tabID = window->browser().activeTab()->id;
 
     // Showing a window ends click-through.
     window->browser().clickThroughEnabled = true;
-    manager->toggle(alpha.id);
+    manager->routing().toggle(alpha.id);
     EXPECT_FALSE(window->panel().get_visible());
-    EXPECT_FALSE(manager->hasVisibleWindows());
-    EXPECT_TRUE(manager->dismissedLinks().count(alpha.id));
-    manager->toggle(alpha.id);
+    EXPECT_FALSE(manager->registry().hasVisibleWindows());
+    EXPECT_TRUE(manager->links().dismissedLinks().count(alpha.id));
+    manager->routing().toggle(alpha.id);
     EXPECT_TRUE(window->panel().get_visible());
     EXPECT_FALSE(window->browser().clickThroughEnabled);
-    EXPECT_EQ(manager->clickThroughCount(), 0);
+    EXPECT_EQ(manager->publisher().clickThroughCount(), 0);
 
-    manager->hideAll();
-    EXPECT_FALSE(manager->isWebsiteVisible(alpha.id));
-    manager->showAll();
+    manager->routing().hideAll();
+    EXPECT_FALSE(manager->publisher().isWebsiteVisible(alpha.id));
+    manager->routing().showAll();
     EXPECT_TRUE(window->panel().get_visible());
-    manager->hideWindow(alpha.id);
-    EXPECT_EQ(manager->visibleWindowCount(), 0);
-    manager->focus(alpha.id, Uuid::random());
+    manager->closing().hideWindow(alpha.id);
+    EXPECT_EQ(manager->publisher().visibleWindowCount(), 0);
+    manager->routing().focus(alpha.id, Uuid::random());
     EXPECT_FALSE(window->panel().get_visible()) << "an unknown tab brings nothing forward";
-    manager->focus(alpha.id, tabID);
+    manager->routing().focus(alpha.id, tabID);
     EXPECT_TRUE(window->panel().get_visible());
 
     // "Hide Window" keeps the own window with its page; "Close Window" releases it.
-    manager->requestClose(alpha.id);
-    EXPECT_EQ(manager->window(alpha.id), window);
+    manager->closing().requestClose(alpha.id);
+    EXPECT_EQ(manager->registry().window(alpha.id), window);
     EXPECT_FALSE(store->profile(alpha.id)->wasVisible);
-    EXPECT_EQ(manager->showProfile(alpha.id), window);
+    EXPECT_EQ(manager->routing().showProfile(alpha.id), window);
     spinFor(std::chrono::milliseconds(200));
     EXPECT_EQ(server.requestCount("/alpha"), 1);
     preferences->update([](AppPreferences& p) { p.closeBehavior = CloseBehavior::release; });
-    manager->requestClose(alpha.id);
-    EXPECT_EQ(manager->window(alpha.id), nullptr);
-    EXPECT_EQ(manager->lastActiveID, std::nullopt) << "the last active window is gone";
+    manager->closing().requestClose(alpha.id);
+    EXPECT_EQ(manager->registry().window(alpha.id), nullptr);
+    EXPECT_EQ(manager->registry().lastActiveID(), std::nullopt) << "the last active window is gone";
 
     // The last tab closes its window; deleting the website closes its window and the record.
-    window = manager->showProfile(alpha.id);
+    window = manager->routing().showProfile(alpha.id);
     window->browser().addTab(server.url("/alpha"));
-    manager->closeTab(alpha.id, window->browser().activeTab()->id);
+    manager->closing().closeTab(alpha.id, window->browser().activeTab()->id);
     ASSERT_EQ(window->browser().tabs().size(), 1u);
-    manager->closeTab(alpha.id, window->browser().activeTab()->id);
-    EXPECT_EQ(manager->window(alpha.id), nullptr);
-    manager->showProfile(alpha.id);
-    EXPECT_TRUE(manager->deleteWebsite(alpha.id));
-    EXPECT_EQ(manager->window(alpha.id), nullptr);
+    manager->closing().closeTab(alpha.id, window->browser().activeTab()->id);
+    EXPECT_EQ(manager->registry().window(alpha.id), nullptr);
+    manager->routing().showProfile(alpha.id);
+    EXPECT_TRUE(manager->closing().deleteWebsite(alpha.id));
+    EXPECT_EQ(manager->registry().window(alpha.id), nullptr);
     EXPECT_FALSE(store->profile(alpha.id));
-    EXPECT_FALSE(manager->deleteWebsite(alpha.id));
+    EXPECT_FALSE(manager->closing().deleteWebsite(alpha.id));
 }
 
 TEST_F(WindowRoutingTest, PagesOpenPopupWindowsThatSendTheOpenersCookie) {
@@ -171,15 +178,15 @@ TEST_F(WindowRoutingTest, PagesOpenPopupWindowsThatSendTheOpenersCookie) {
     runInPage(opener, "document.getElementById('scripted').click()");
     ASSERT_TRUE(spinUntil([&] { return cookies.size() == 2; }));
     EXPECT_EQ(cookies, (std::vector<std::string>{"session=opener", "session=opener"}));
-    ASSERT_EQ(manager->windows().size(), 3u);
+    ASSERT_EQ(manager->registry().windows().size(), 3u);
 
     // Pop-ups are released by their close button.
     std::vector<Uuid> popups;
-    for (const auto& [id, window] : manager->windows())
+    for (const auto& [id, window] : manager->registry().windows())
         if (id != alpha.id && window->panel().get_visible()) popups.push_back(id);
     ASSERT_EQ(popups.size(), 2u);
-    for (const Uuid& id : popups) manager->requestClose(id);
-    EXPECT_EQ(manager->windows().size(), 1u);
+    for (const Uuid& id : popups) manager->closing().requestClose(id);
+    EXPECT_EQ(manager->registry().windows().size(), 1u);
 }
 
 TEST_F(WindowRoutingTest, AWindowSavesWhatItsUserChangedAndRoutesItsCommands) {
@@ -193,8 +200,9 @@ TEST_F(WindowRoutingTest, AWindowSavesWhatItsUserChangedAndRoutesItsCommands) {
     auto& window = openOwn(alpha);
     ASSERT_TRUE(loaded(window, "/alpha"));
     // As after saving the page as a website: the tab showing it becomes that website's.
-    manager->linkWindow(*store->profile(linked.id), window.browser().profile(), server.url("/alpha"));
-    ASSERT_EQ(manager->websiteLinks.targets[linked.id].tabID, window.browser().activeTab()->id);
+    manager->routing().linkWindow(*store->profile(linked.id), window.browser().profile(),
+                                  server.url("/alpha"));
+    ASSERT_EQ(manager->publisher().websiteLinks().targets[linked.id].tabID, window.browser().activeTab()->id);
 
     // The pin changes "keep above" of both websites shown in the window, nothing else of either.
     window.browser().togglePin();
@@ -203,11 +211,11 @@ TEST_F(WindowRoutingTest, AWindowSavesWhatItsUserChangedAndRoutesItsCommands) {
     EXPECT_FALSE(store->profile(linked.id)->alwaysOnTop);
     EXPECT_DOUBLE_EQ(store->profile(linked.id)->opacity, 0.5);
     // The main browser window's record is no saved website: only the record and the window change.
-    manager->showBrowser();
-    BrowserWindowController* main = manager->window(manager->browserID);
+    manager->routing().showBrowser();
+    BrowserWindowController* main = manager->registry().window(manager->registry().browserID());
     main->browser().togglePin();
     EXPECT_FALSE(main->panel().isAlwaysOnTop());
-    EXPECT_FALSE(manager->browsingProfiles.at(manager->browserID).alwaysOnTop);
+    EXPECT_FALSE(manager->registry().browsingProfiles().at(manager->registry().browserID()).alwaysOnTop);
     EXPECT_EQ(store->profiles().size(), 2u);
 
     // The last address on the website's host is remembered; another host's is not. Only an http(s)
@@ -245,17 +253,19 @@ TEST_F(WindowRoutingTest, AWindowSavesWhatItsUserChangedAndRoutesItsCommands) {
     EXPECT_EQ(*store->profile(alpha.id), expected);
 
     std::string asked;
-    manager->onEdit = [&](const Uuid& id) { asked += "edit " + id.string() + ", "; };
-    manager->onSaveWebsite = [&](const auto& address, const auto& title, const auto& source) {
+    WindowShellHooks hooks = manager->hooks();
+    hooks.onEdit = [&](const Uuid& id) { asked += "edit " + id.string() + ", "; };
+    hooks.onSaveWebsite = [&](const auto& address, const auto& title, const auto& source) {
         asked += "save " + address.value_or("") + " " + title.value_or("") + " " + source->name;
     };
+    manager->setHooks(hooks);
     services.onCommand(BrowserCommand::edit);
     services.onCommand(BrowserCommand::saveWebsite);
     EXPECT_EQ(asked, "edit " + alpha.id.string() + ", save " + server.url("/alpha/next") + " Next Alpha");
 
     // Notices: the next replaces the last at once, and goes after three seconds.
-    manager->showToast("One", window);
-    manager->showToast("Two", window);
+    manager->routing().showToast("One", window);
+    manager->routing().showToast("Two", window);
     EXPECT_EQ(window.toastText(), "Two");
     timers.advance(std::chrono::milliseconds(2999));
     EXPECT_EQ(window.toastText(), "Two");
