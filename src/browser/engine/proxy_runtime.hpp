@@ -10,32 +10,13 @@
 #include <libsoup/soup.h>
 
 #include "browser/engine/gobject_ptr.hpp"
+#include "browser/engine/proxy_configuration.hpp"
 #include "browser/engine/secret_store.hpp"
 #include "browser/engine/website_data_store.hpp"
 #include "model/browser_proxy_settings.hpp"
 #include "model/result.hpp"
 
 namespace quenlith {
-
-// A usable proxy: what a BrowserProxySettings becomes once it is valid and its password is read.
-struct ProxyConfiguration {
-    BrowserProxyKind kind = BrowserProxyKind::httpConnect;  // never `system`
-    std::string host;                                       // normalised, without IPv6 brackets
-    std::uint16_t port = 0;
-    std::optional<ProxyCredential> credential;              // when the proxy authenticates
-
-    // The proxy address given to the web engine and to GIO. HTTP CONNECT: "http://host:port" with
-    // no credential (one inside an http proxy address breaks plain-http pages; the credential is
-    // answered to the proxy's challenge instead). HTTPS CONNECT: "https://user:password@host:port"
-    // (GIO makes the TLS connection and the CONNECT itself and reads the credential only from the
-    // address). SOCKS5: "socks5://user:password@host:port". User and password are percent-encoded.
-    std::string uri() const;
-    // What is answered to the proxy's authentication challenge: the credential of an HTTP CONNECT
-    // proxy, else nothing.
-    std::optional<ProxyCredential> challengeCredential() const;
-
-    bool operator==(const ProxyConfiguration&) const = default;
-};
 
 // Applies one proxy setting to website data stores and to the application's own HTTP sessions.
 // A runtime is loaded once; a different proxy needs a new runtime (or, for the global proxy, the
@@ -46,10 +27,6 @@ public:
     // Starts reading the password of a credential id and answers later (see SecretStore).
     using CredentialReader =
         std::function<SecretCall(const std::string& credentialID, SecretStore::ReadDone done)>;
-
-    // The runtime of the global proxy of the preferences, made on first use with the secret-store
-    // reader and loaded once at start by the application.
-    static ProxyRuntime& shared();
 
     explicit ProxyRuntime(CredentialReader readCredential);
     ~ProxyRuntime();

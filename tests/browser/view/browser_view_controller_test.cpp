@@ -36,7 +36,8 @@ TEST_F(BrowserView, TheFirstPageIsTheRequestedTheRememberedOrTheHomePage) {
         ASSERT_TRUE(waitForTitle(c.title)) << c.title;
     }
     EXPECT_EQ(server.requestCount("/home"), 2);
-    EXPECT_TRUE(spinUntil([&] { return controller->toolbar.address.get_text() == server.url("/asked"); }));
+    EXPECT_TRUE(
+        spinUntil([&] { return controller->chrome().toolbar().address.get_text() == server.url("/asked"); }));
     EXPECT_TRUE(spinUntil([&] {
         return window->get_title() == "\u2068Test Site\u2069 \u2014 \u2068Asked\u2069";
     })) << window->get_title();
@@ -46,8 +47,9 @@ TEST_F(BrowserView, TheFirstPageIsTheRequestedTheRememberedOrTheHomePage) {
     auto pageRequests = [&] { return server.requests().size() - server.requestCount("/favicon.ico"); };
     const auto requests = pageRequests();
     auto& dormant = open(website("/home"), {.startsDormant = true});
-    EXPECT_TRUE(spinUntil([&] { return dormant.startPageView() && dormant.startPageView()->get_visible(); }));
-    EXPECT_FALSE(dormant.toolbar.reload.get_sensitive());
+    EXPECT_TRUE(spinUntil(
+        [&] { return dormant.chrome().startPageView() && dormant.chrome().startPageView()->get_visible(); }));
+    EXPECT_FALSE(dormant.chrome().toolbar().reload.get_sensitive());
     WebViewConfiguration configuration;
     configuration.websiteDataStore = WebsiteDataStore::defaultDataStore();
     configuration.userContentController =
@@ -66,7 +68,7 @@ TEST_F(BrowserView, TheAddressFieldFollowsThePageUntilThePersonTypesInIt) {
     server.page("/next", htmlPage("Next"));
     server.page("/last", htmlPage("Last"));
     auto& view = open(website("/home"));
-    Gtk::Entry& field = view.toolbar.address;
+    Gtk::Entry& field = view.chrome().toolbar().address;
     ASSERT_TRUE(waitForTitle("Home"));
     auto goTo = [&](const std::string& path, const std::string& title) {  // the page moves on by itself
         evaluate(view.activeTab()->webView(), "location.href = '" + path + "'; 0");
@@ -90,7 +92,7 @@ TEST_F(BrowserView, TheAddressFieldFollowsThePageUntilThePersonTypesInIt) {
     ASSERT_TRUE(goTo("/last", "Last"));
     test::spinFor(std::chrono::milliseconds(50));
     EXPECT_EQ(field.get_text(), "half typ");
-    EXPECT_EQ(view.toolbar.shownAddress(), "127.0.0.1:" + std::to_string(server.port()) + "/last")
+    EXPECT_EQ(view.chrome().toolbar().shownAddress(), "127.0.0.1:" + std::to_string(server.port()) + "/last")
         << "the line under the title does";
     view.focusActiveContent();  // once left, the field follows the page again
     ASSERT_TRUE(goTo("/home", "Home"));
@@ -127,53 +129,54 @@ TEST_F(BrowserView, ContentStartsBelowTheVisibleBarsAndCompactModeRevealsThemOnE
     server.page("/oauth/authorize", htmlPage("Sign in"));
     auto& view = open(website("/home"));
     ASSERT_TRUE(waitForTitle("Home"));
-    EXPECT_EQ(view.contentTop(), 42);
+    EXPECT_EQ(view.chrome().contentTop(), 42);
     view.addTab(server.url("/home"));
-    EXPECT_EQ(view.contentTop(), 76);
+    EXPECT_EQ(view.chrome().contentTop(), 76);
     // A new view's first page is let through before the next load (a load issued while a brand-new
     // view is still starting its web process can be lost by the engine on a busy machine).
     ASSERT_TRUE(waitForTitle("Home"));
     view.showFindBar();
-    EXPECT_EQ(view.contentTop(), 114);
+    EXPECT_EQ(view.chrome().contentTop(), 114);
     view.load(server.url("/oauth/authorize"));
     ASSERT_TRUE(waitForTitle("Sign in"));
-    EXPECT_TRUE(spinUntil([&] { return view.authBarView().get_visible(); }));
-    EXPECT_EQ(view.contentTop(), 152);
+    EXPECT_TRUE(spinUntil([&] { return view.chrome().authBarView().get_visible(); }));
+    EXPECT_EQ(view.chrome().contentTop(), 152);
     // The allocation agrees: the page starts right below the chrome.
-    ASSERT_TRUE(spinUntil([&] { return view.chromeView().get_allocated_height() == 152; }))
-        << view.chromeView().get_allocated_height();
-    EXPECT_EQ(view.contentView().get_allocation().get_y(), 152);
+    ASSERT_TRUE(spinUntil([&] { return view.chrome().chromeView().get_allocated_height() == 152; }))
+        << view.chrome().chromeView().get_allocated_height();
+    EXPECT_EQ(view.chrome().contentView().get_allocation().get_y(), 152);
 
     auto compact = view.profile();
-    view.findBar.onClose();
+    view.chrome().findBar().onClose();
     view.applyProfile(compact);  // not compact: nothing stays revealed
     compact.compactMode = true;
     view.applyProfile(compact);
-    EXPECT_EQ(view.contentTop(), 0);
-    EXPECT_FALSE(view.chromeView().get_visible());
-    view.revealView().onHover(false);  // leaving changes nothing
+    EXPECT_EQ(view.chrome().contentTop(), 0);
+    EXPECT_FALSE(view.chrome().chromeView().get_visible());
+    view.chrome().revealView().onHover(false);  // leaving changes nothing
     EXPECT_FALSE(view.compactRevealed());
-    view.revealView().onHover(true);
-    EXPECT_TRUE(view.chromeView().get_visible());
-    EXPECT_EQ(view.contentTop(), 0) << "a revealed chrome lies over the page";
+    view.chrome().revealView().onHover(true);
+    EXPECT_TRUE(view.chrome().chromeView().get_visible());
+    EXPECT_EQ(view.chrome().contentTop(), 0) << "a revealed chrome lies over the page";
     compact.compactMode = false;
     view.applyProfile(compact);
     EXPECT_FALSE(view.compactRevealed());
-    EXPECT_EQ(view.contentTop(), 114);
+    EXPECT_EQ(view.chrome().contentTop(), 114);
 
     // A title bar takes the controls and the page title; a compact window has them back in its chrome.
     Gtk::HeaderBar bar;
     window->set_titlebar(bar);
     bar.show();
     view.useHeaderBar(&bar);
-    EXPECT_TRUE(view.toolbar.back.is_ancestor(bar));
-    EXPECT_EQ(view.contentTop(), 72) << "tab strip and sign-in notice";
-    EXPECT_TRUE(spinUntil([&] { return view.toolbar.showsTitle(); })) << "the page title, not its address";
+    EXPECT_TRUE(view.chrome().toolbar().back.is_ancestor(bar));
+    EXPECT_EQ(view.chrome().contentTop(), 72) << "tab strip and sign-in notice";
+    EXPECT_TRUE(spinUntil([&] { return view.chrome().toolbar().showsTitle(); }))
+        << "the page title, not its address";
     view.focusAddressField();
-    EXPECT_TRUE(view.toolbar.address.is_focus() && !view.toolbar.showsTitle());
+    EXPECT_TRUE(view.chrome().toolbar().address.is_focus() && !view.chrome().toolbar().showsTitle());
     compact.compactMode = true;
     view.applyProfile(compact);
-    EXPECT_TRUE(view.toolbar.back.is_ancestor(view.toolbar));
+    EXPECT_TRUE(view.chrome().toolbar().back.is_ancestor(view.chrome().toolbar()));
     view.useHeaderBar(nullptr);
 }
 
@@ -203,19 +206,19 @@ TEST_F(BrowserView, ProfileChangesReachEveryTabButTheWindowKeepsItsStore) {
     EXPECT_EQ(view.profile().isolatedAccount, profile.isolatedAccount);
 
     // The pin flips "always on top" and reports it; the save button sends its command.
-    view.toolbar.pin.clicked();
+    view.chrome().toolbar().pin.clicked();
     EXPECT_FALSE(view.profile().alwaysOnTop);
     ASSERT_EQ(recorder.profileChanges.size(), 1u);
     EXPECT_FALSE(recorder.profileChanges.back().alwaysOnTop);
-    view.toolbar.saveWebsite.clicked();
+    view.chrome().toolbar().saveWebsite.clicked();
     EXPECT_EQ(recorder.commands, std::vector<BrowserCommand>{BrowserCommand::saveWebsite});
 
     // The pin, on or off, has the theme's foreground, light or dark.
     auto colour = [](Gtk::Widget& widget) { return widget.get_style_context()->get_color().to_string(); };
     for (int flip = 0; flip < 4; ++flip) {
         Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = flip >= 2;
-        view.toolbar.pin.clicked();
-        EXPECT_EQ(colour(view.toolbar.pin), colour(view.toolbar.reload)) << flip;
+        view.chrome().toolbar().pin.clicked();
+        EXPECT_EQ(colour(view.chrome().toolbar().pin), colour(view.chrome().toolbar().reload)) << flip;
     }
     Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
 }
@@ -227,8 +230,8 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
     auto& secret = open(website("/home"), {.privateWindow = true});
     ASSERT_TRUE(waitForTitle("Home"));
     EXPECT_TRUE(spinUntil([&] { return window->get_title() == "Private Window \u2014 \u2068Home\u2069"; }));
-    EXPECT_EQ(secret.toolbar.startPage.get_tooltip_text(), "Private Window");
-    EXPECT_FALSE(secret.toolbar.saveWebsite.get_sensitive());
+    EXPECT_EQ(secret.chrome().toolbar().startPage.get_tooltip_text(), "Private Window");
+    EXPECT_FALSE(secret.chrome().toolbar().saveWebsite.get_sensitive());
     EXPECT_EQ(secret.shareableURL(), std::nullopt);
     secret.addTab(server.url("/home"));
     secret.closeTab();
@@ -236,26 +239,27 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
 
     auto& view = open(website("/home"));
     ASSERT_TRUE(waitForTitle("Home"));
-    EXPECT_TRUE(spinUntil([&] { return view.toolbar.saveWebsite.get_sensitive(); }));
+    EXPECT_TRUE(spinUntil([&] { return view.chrome().toolbar().saveWebsite.get_sensitive(); }));
     view.load(slow.url("/slow"));
-    ASSERT_TRUE(spinUntil([&] { return slow.openCount() == 1 && view.toolbar.reload.symbol() == "xmark"; }));
-    EXPECT_EQ(view.toolbar.reload.get_tooltip_text(), "Stop loading");
+    ASSERT_TRUE(spinUntil(
+        [&] { return slow.openCount() == 1 && view.chrome().toolbar().reload.symbol() == "xmark"; }));
+    EXPECT_EQ(view.chrome().toolbar().reload.get_tooltip_text(), "Stop loading");
     const int homeLoads = server.requestCount("/home");
-    view.toolbar.reload.clicked();
+    view.chrome().toolbar().reload.clicked();
     EXPECT_TRUE(spinUntil([&] { return !active().isLoading(); }));
-    EXPECT_TRUE(spinUntil([&] { return view.toolbar.reload.symbol() == "arrow.clockwise"; }));
-    EXPECT_EQ(view.toolbar.reload.get_tooltip_text(), "Reload (Ctrl+R)");
+    EXPECT_TRUE(spinUntil([&] { return view.chrome().toolbar().reload.symbol() == "arrow.clockwise"; }));
+    EXPECT_EQ(view.chrome().toolbar().reload.get_tooltip_text(), "Reload (Ctrl+R)");
     EXPECT_EQ(server.requestCount("/home"), homeLoads) << "stopping is no reload";
-    view.toolbar.reload.clicked();  // not loading now: reloads
-    EXPECT_TRUE(spinUntil([&] { return view.toolbar.reload.symbol() == "xmark"; }));
+    view.chrome().toolbar().reload.clicked();  // not loading now: reloads
+    EXPECT_TRUE(spinUntil([&] { return view.chrome().toolbar().reload.symbol() == "xmark"; }));
     ASSERT_TRUE(waitForTitle("Home"));
     EXPECT_EQ(server.requestCount("/home"), homeLoads + 1);
     view.load(server.url("/home?access_token=secret"));
     ASSERT_TRUE(waitForTitle("Home"));
     EXPECT_EQ(view.shareableURL(), std::nullopt);
     view.toggleMenuBarIcon();
-    view.toolbar.address.set_text(server.url("/home?q=1"));  // typed, then Return
-    view.toolbar.address.activate();
+    view.chrome().toolbar().address.set_text(server.url("/home?q=1"));  // typed, then Return
+    view.chrome().toolbar().address.activate();
     ASSERT_TRUE(
         spinUntil([&] { return active().pageURL() == server.url("/home?q=1") && !active().isLoading(); }));
     view.toggleMenuBarIcon();
@@ -264,11 +268,11 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
     EXPECT_EQ(active().lastURL, server.url("/home?q=1")) << "text that resolves to nothing is ignored";
     // Addresses that are not opened are not searched for either: the window says why.
     view.navigate("http://user:secretpw@127.0.0.1:" + std::to_string(server.port()) + "/home?typed");
-    EXPECT_TRUE(view.toast().get_visible());
-    EXPECT_EQ(view.toast().text(),
+    EXPECT_TRUE(view.chrome().toast().get_visible());
+    EXPECT_EQ(view.chrome().toast().text(),
               "Addresses with a user name or password are not opened: " + server.url("/home?typed"));
     view.navigate("file:///etc/hosts");
-    EXPECT_EQ(view.toast().text(), "Only http and https addresses are opened: file:///etc/hosts");
+    EXPECT_EQ(view.chrome().toast().text(), "Only http and https addresses are opened: file:///etc/hosts");
     EXPECT_EQ(active().lastURL, server.url("/home?q=1"));
     EXPECT_FALSE(active().isLoading());
     // Through a proxy on this machine that takes no connection, the search leaves the machine nowhere.
@@ -286,33 +290,34 @@ TEST_F(BrowserView, FindMarksTheTextAndDropsAnswersToReplacedSearches) {
     auto& view = open(website("/text"));
     ASSERT_TRUE(waitForTitle("Text"));
     view.showFindBar();
-    view.findBar.input.set_text("NEEDLE");
-    ASSERT_TRUE(spinUntil([&] { return view.findBar.result.get_text() == "Match Found"; }));
+    view.chrome().findBar().input.set_text("NEEDLE");
+    ASSERT_TRUE(spinUntil([&] { return view.chrome().findBar().result.get_text() == "Match Found"; }));
     EXPECT_TRUE(spinUntil([&] {
         return evaluate(active().webView(), "window.getSelection().toString().toLowerCase()") == "\"needle\"";
     }));
-    view.findBar.input.set_text("needlex");
-    EXPECT_TRUE(spinUntil([&] { return view.findBar.result.get_text() == "No Matches"; }));
-    view.findBar.input.set_text("");
-    EXPECT_EQ(view.findBar.result.get_text(), "") << "clearing the field empties the result at once";
+    view.chrome().findBar().input.set_text("needlex");
+    EXPECT_TRUE(spinUntil([&] { return view.chrome().findBar().result.get_text() == "No Matches"; }));
+    view.chrome().findBar().input.set_text("");
+    EXPECT_EQ(view.chrome().findBar().result.get_text(), "")
+        << "clearing the field empties the result at once";
 
     // The answer to a search still on its way when the bar closes is dropped.
-    view.findBar.input.set_text("needle");
-    ASSERT_TRUE(spinUntil([&] { return view.findBar.result.get_text() == "Match Found"; }));
-    view.findBar.input.set_text("absent");
-    view.findBar.onClose();
+    view.chrome().findBar().input.set_text("needle");
+    ASSERT_TRUE(spinUntil([&] { return view.chrome().findBar().result.get_text() == "Match Found"; }));
+    view.chrome().findBar().input.set_text("absent");
+    view.chrome().findBar().onClose();
     spinFor(300ms);
-    EXPECT_EQ(view.findBar.result.get_text(), "Match Found");
+    EXPECT_EQ(view.chrome().findBar().result.get_text(), "Match Found");
 
     // Switching tabs closes the bar; a start page has none.
     view.addTab(server.url("/text"));
     ASSERT_TRUE(waitForTitle("Text"));
     view.showFindBar();
     view.selectTab(0, true, false);
-    EXPECT_FALSE(view.findBar.get_visible());
+    EXPECT_FALSE(view.chrome().findBar().get_visible());
     view.openNewTab();
     view.showFindBar();
-    EXPECT_FALSE(view.findBar.get_visible());
+    EXPECT_FALSE(view.chrome().findBar().get_visible());
 }
 
 TEST_F(BrowserView, AutoReloadRunsWhilePresentedAtTheWebsitesInterval) {
@@ -405,8 +410,7 @@ TEST_F(BrowserView, AdFilterIsInstalledOnEveryTabAndFollowsThePreferences) {
     view.addTab(server.url("/home"));
     auto everyTab = [&](bool installed, bool wantEnabled) {
         for (const auto& tab : view.tabs()) {
-            auto state =
-                AdBlocking::shared().entryState(webkit_web_view_get_user_content_manager(tab->webView()));
+            auto state = blocking.entryState(webkit_web_view_get_user_content_manager(tab->webView()));
             if (!state) return false;
             if (installed ? (!state->installedSettings || state->installedSettings->enabled != wantEnabled)
                           : state->desired.enabled != wantEnabled)
@@ -417,6 +421,23 @@ TEST_F(BrowserView, AdFilterIsInstalledOnEveryTabAndFollowsThePreferences) {
     EXPECT_TRUE(spinUntil([&] { return everyTab(true, true); }, 60s));
     preferences->update([&](AppPreferences& value) { value.adFilter.reset(); });
     EXPECT_TRUE(spinUntil([&] { return everyTab(false, false); }, 20s));
+}
+
+// The view reaches the shared services only through what it was made with: sessions whose global
+// proxy cannot be used keep its pages from loading, and its tabs carry the given blocker's filter.
+TEST_F(BrowserView, ServesItsPagesThroughTheSessionsAndBlockerItWasGiven) {
+    server.page("/home", htmlPage("Home"));
+    services.globalProxy.load(
+        BrowserProxySettings{.kind = BrowserProxyKind::httpConnect, .host = "", .port = 0});
+    const std::optional<std::string> refusal = services.globalProxy.errorMessage();
+    ASSERT_TRUE(refusal.has_value());
+    open(website("/home"), {.privateWindow = true});
+    EXPECT_TRUE(spinUntil([&] { return active().error == refusal; }))
+        << active().error.value_or("(no error)");
+    EXPECT_EQ(server.requestCount("/home"), 0);
+    EXPECT_TRUE(spinUntil([&] {
+        return blocking.entryState(webkit_web_view_get_user_content_manager(active().webView())).has_value();
+    }));
 }
 
 }  // namespace
