@@ -71,13 +71,13 @@ TEST_F(BrowserView, TheAddressFieldFollowsThePageUntilThePersonTypesInIt) {
     Gtk::Entry& field = view.chrome().toolbar().address;
     ASSERT_TRUE(waitForTitle("Home"));
     auto goTo = [&](const std::string& path, const std::string& title) {  // the page moves on by itself
-        evaluate(view.activeTab()->webView(), "location.href = '" + path + "'; 0");
+        evaluate(view.tabs().active()->webView(), "location.href = '" + path + "'; 0");
         return waitForTitle(title);
     };
     field.grab_focus();  // as the window gives it when it is built: focused, not edited
     ASSERT_TRUE(goTo("/next", "Next"));
     EXPECT_TRUE(spinUntil([&] { return field.get_text() == server.url("/next"); })) << field.get_text();
-    view.focusAddressField();
+    view.presenter().focusAddressField();
     int start = 0, end = 0;
     EXPECT_TRUE(field.get_selection_bounds(start, end));
     EXPECT_EQ(std::pair(start, end), std::pair(0, static_cast<int>(field.get_text_length())));
@@ -94,7 +94,7 @@ TEST_F(BrowserView, TheAddressFieldFollowsThePageUntilThePersonTypesInIt) {
     EXPECT_EQ(field.get_text(), "half typ");
     EXPECT_EQ(view.chrome().toolbar().shownAddress(), "127.0.0.1:" + std::to_string(server.port()) + "/last")
         << "the line under the title does";
-    view.focusActiveContent();  // once left, the field follows the page again
+    view.page().focusActiveContent();  // once left, the field follows the page again
     ASSERT_TRUE(goTo("/home", "Home"));
     EXPECT_TRUE(spinUntil([&] { return field.get_text() == server.url("/home"); })) << field.get_text();
 }
@@ -111,13 +111,13 @@ TEST_F(BrowserView, TakingTheChromeApartWithTheAddressFocusedWarnsOfNothing) {
         window->set_titlebar(*bar);
         window->show();
         bar->show();
-        view.useHeaderBar(bar);
-        view.focusAddressField();
+        view.presenter().useHeaderBar(bar);
+        view.presenter().focusAddressField();
         if (closeWindow) {
             view.tearDown();
             window.reset();
         } else {
-            view.useHeaderBar(nullptr);
+            view.presenter().useHeaderBar(nullptr);
         }
         test::spinFor(std::chrono::milliseconds(20));
     }
@@ -130,14 +130,14 @@ TEST_F(BrowserView, ContentStartsBelowTheVisibleBarsAndCompactModeRevealsThemOnE
     auto& view = open(website("/home"));
     ASSERT_TRUE(waitForTitle("Home"));
     EXPECT_EQ(view.chrome().contentTop(), 42);
-    view.addTab(server.url("/home"));
+    view.tabs().add(server.url("/home"));
     EXPECT_EQ(view.chrome().contentTop(), 76);
     // A new view's first page is let through before the next load (a load issued while a brand-new
     // view is still starting its web process can be lost by the engine on a busy machine).
     ASSERT_TRUE(waitForTitle("Home"));
-    view.showFindBar();
+    view.page().showFindBar();
     EXPECT_EQ(view.chrome().contentTop(), 114);
-    view.load(server.url("/oauth/authorize"));
+    view.page().load(server.url("/oauth/authorize"));
     ASSERT_TRUE(waitForTitle("Sign in"));
     EXPECT_TRUE(spinUntil([&] { return view.chrome().authBarView().get_visible(); }));
     EXPECT_EQ(view.chrome().contentTop(), 152);
@@ -154,30 +154,30 @@ TEST_F(BrowserView, ContentStartsBelowTheVisibleBarsAndCompactModeRevealsThemOnE
     EXPECT_EQ(view.chrome().contentTop(), 0);
     EXPECT_FALSE(view.chrome().chromeView().get_visible());
     view.chrome().revealView().onHover(false);  // leaving changes nothing
-    EXPECT_FALSE(view.compactRevealed());
+    EXPECT_FALSE(view.presenter().compactRevealed());
     view.chrome().revealView().onHover(true);
     EXPECT_TRUE(view.chrome().chromeView().get_visible());
     EXPECT_EQ(view.chrome().contentTop(), 0) << "a revealed chrome lies over the page";
     compact.compactMode = false;
     view.applyProfile(compact);
-    EXPECT_FALSE(view.compactRevealed());
+    EXPECT_FALSE(view.presenter().compactRevealed());
     EXPECT_EQ(view.chrome().contentTop(), 114);
 
     // A title bar takes the controls and the page title; a compact window has them back in its chrome.
     Gtk::HeaderBar bar;
     window->set_titlebar(bar);
     bar.show();
-    view.useHeaderBar(&bar);
+    view.presenter().useHeaderBar(&bar);
     EXPECT_TRUE(view.chrome().toolbar().back.is_ancestor(bar));
     EXPECT_EQ(view.chrome().contentTop(), 72) << "tab strip and sign-in notice";
     EXPECT_TRUE(spinUntil([&] { return view.chrome().toolbar().showsTitle(); }))
         << "the page title, not its address";
-    view.focusAddressField();
+    view.presenter().focusAddressField();
     EXPECT_TRUE(view.chrome().toolbar().address.is_focus() && !view.chrome().toolbar().showsTitle());
     compact.compactMode = true;
     view.applyProfile(compact);
     EXPECT_TRUE(view.chrome().toolbar().back.is_ancestor(view.chrome().toolbar()));
-    view.useHeaderBar(nullptr);
+    view.presenter().useHeaderBar(nullptr);
 }
 
 TEST_F(BrowserView, ProfileChangesReachEveryTabButTheWindowKeepsItsStore) {
@@ -190,14 +190,14 @@ TEST_F(BrowserView, ProfileChangesReachEveryTabButTheWindowKeepsItsStore) {
     EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(active().webView()), 1.5);
     EXPECT_EQ(server.requests().front().headers.at("User-Agent"), "QuenlithTest/1.0");
 
-    view.addTab(server.url("/home"));
+    view.tabs().add(server.url("/home"));
     auto changed = view.profile();
     changed.zoomLevel = 0.75;
     changed.customUserAgent.reset();
     changed.sessionIdentifier = Uuid::random();
     changed.isolatedAccount = true;
     view.applyProfile(changed);
-    for (const auto& tab : view.tabs()) {
+    for (const auto& tab : view.tabs().items()) {
         EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(tab->webView()), 0.75);
         EXPECT_STRNE(webkit_settings_get_user_agent(webkit_web_view_get_settings(tab->webView())),
                      "QuenlithTest/1.0");
@@ -232,15 +232,15 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
     EXPECT_TRUE(spinUntil([&] { return window->get_title() == "Private Window \u2014 \u2068Home\u2069"; }));
     EXPECT_EQ(secret.chrome().toolbar().startPage.get_tooltip_text(), "Private Window");
     EXPECT_FALSE(secret.chrome().toolbar().saveWebsite.get_sensitive());
-    EXPECT_EQ(secret.shareableURL(), std::nullopt);
-    secret.addTab(server.url("/home"));
-    secret.closeTab();
-    EXPECT_TRUE(secret.recentlyClosed().empty()) << "private windows remember nothing";
+    EXPECT_EQ(secret.page().shareableURL(), std::nullopt);
+    secret.tabs().add(server.url("/home"));
+    secret.tabs().close();
+    EXPECT_TRUE(secret.tabs().recentlyClosed().empty()) << "private windows remember nothing";
 
     auto& view = open(website("/home"));
     ASSERT_TRUE(waitForTitle("Home"));
     EXPECT_TRUE(spinUntil([&] { return view.chrome().toolbar().saveWebsite.get_sensitive(); }));
-    view.load(slow.url("/slow"));
+    view.page().load(slow.url("/slow"));
     ASSERT_TRUE(spinUntil(
         [&] { return slow.openCount() == 1 && view.chrome().toolbar().reload.symbol() == "xmark"; }));
     EXPECT_EQ(view.chrome().toolbar().reload.get_tooltip_text(), "Stop loading");
@@ -254,24 +254,24 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
     EXPECT_TRUE(spinUntil([&] { return view.chrome().toolbar().reload.symbol() == "xmark"; }));
     ASSERT_TRUE(waitForTitle("Home"));
     EXPECT_EQ(server.requestCount("/home"), homeLoads + 1);
-    view.load(server.url("/home?access_token=secret"));
+    view.page().load(server.url("/home?access_token=secret"));
     ASSERT_TRUE(waitForTitle("Home"));
-    EXPECT_EQ(view.shareableURL(), std::nullopt);
-    view.toggleMenuBarIcon();
+    EXPECT_EQ(view.page().shareableURL(), std::nullopt);
+    view.page().toggleMenuBarIcon();
     view.chrome().toolbar().address.set_text(server.url("/home?q=1"));  // typed, then Return
     view.chrome().toolbar().address.activate();
     ASSERT_TRUE(
         spinUntil([&] { return active().pageURL() == server.url("/home?q=1") && !active().isLoading(); }));
-    view.toggleMenuBarIcon();
+    view.page().toggleMenuBarIcon();
     EXPECT_EQ(recorder.menuBarToggles, std::vector<std::string>{server.url("/home?q=1")});
-    view.navigate("   ");
+    view.page().navigate("   ");
     EXPECT_EQ(active().lastURL, server.url("/home?q=1")) << "text that resolves to nothing is ignored";
     // Addresses that are not opened are not searched for either: the window says why.
-    view.navigate("http://user:secretpw@127.0.0.1:" + std::to_string(server.port()) + "/home?typed");
+    view.page().navigate("http://user:secretpw@127.0.0.1:" + std::to_string(server.port()) + "/home?typed");
     EXPECT_TRUE(view.chrome().toast().get_visible());
     EXPECT_EQ(view.chrome().toast().text(),
               "Addresses with a user name or password are not opened: " + server.url("/home?typed"));
-    view.navigate("file:///etc/hosts");
+    view.page().navigate("file:///etc/hosts");
     EXPECT_EQ(view.chrome().toast().text(), "Only http and https addresses are opened: file:///etc/hosts");
     EXPECT_EQ(active().lastURL, server.url("/home?q=1"));
     EXPECT_FALSE(active().isLoading());
@@ -280,7 +280,7 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
     webkit_website_data_manager_set_network_proxy_settings(view.websiteDataStore()->dataManager(),
                                                            WEBKIT_NETWORK_PROXY_MODE_CUSTOM, nowhere);
     webkit_network_proxy_settings_free(nowhere);
-    view.navigate("two words");
+    view.page().navigate("two words");
     EXPECT_EQ(active().lastURL.value_or("").rfind("https://www.google.com/search?q=two%20words", 0), 0u);
 
 }
@@ -289,7 +289,7 @@ TEST_F(BrowserView, FindMarksTheTextAndDropsAnswersToReplacedSearches) {
     server.page("/text", htmlPage("Text", "<p>needle one</p><p>Needle two</p>"));
     auto& view = open(website("/text"));
     ASSERT_TRUE(waitForTitle("Text"));
-    view.showFindBar();
+    view.page().showFindBar();
     view.chrome().findBar().input.set_text("NEEDLE");
     ASSERT_TRUE(spinUntil([&] { return view.chrome().findBar().result.get_text() == "Match Found"; }));
     EXPECT_TRUE(spinUntil([&] {
@@ -310,13 +310,13 @@ TEST_F(BrowserView, FindMarksTheTextAndDropsAnswersToReplacedSearches) {
     EXPECT_EQ(view.chrome().findBar().result.get_text(), "Match Found");
 
     // Switching tabs closes the bar; a start page has none.
-    view.addTab(server.url("/text"));
+    view.tabs().add(server.url("/text"));
     ASSERT_TRUE(waitForTitle("Text"));
-    view.showFindBar();
-    view.selectTab(0, true, false);
+    view.page().showFindBar();
+    view.tabs().select(0, true, false);
     EXPECT_FALSE(view.chrome().findBar().get_visible());
-    view.openNewTab();
-    view.showFindBar();
+    view.tabs().openNew();
+    view.page().showFindBar();
     EXPECT_FALSE(view.chrome().findBar().get_visible());
 }
 
@@ -328,7 +328,7 @@ TEST_F(BrowserView, AutoReloadRunsWhilePresentedAtTheWebsitesInterval) {
     ASSERT_TRUE(waitForTitle("Home"));
     EXPECT_EQ(timers.pendingCount(), 0u) << "not presented yet";
     view.setPresented(true, false);
-    ASSERT_TRUE(view.autoReloadTimer());
+    ASSERT_TRUE(view.autoReload().period());
     timers.advance(29s);
     timers.advance(1s);
     ASSERT_TRUE(spinUntil([&] { return server.requestCount("/home") == 2; }));
@@ -364,12 +364,12 @@ TEST_F(BrowserView, CapturesDescribeTheUnchangedPageOfASavedWindow) {
              "getSelection().selectAllChildren(document.getElementById('t')); "
              "document.scrollingElement.scrollTop = 1e6");
     std::optional<PageClip> clip;
-    view.captureSelection([&](PageClip captured) { clip = std::move(captured); });
+    view.page().captureSelection([&](PageClip captured) { clip = std::move(captured); });
     std::optional<std::tuple<std::string, std::string, std::optional<double>>> position;
     auto record = [&](const std::string& address, const std::string& title, std::optional<double> fraction) {
         position = std::make_tuple(address, title, fraction);
     };
-    view.readingPosition(record);
+    view.page().readingPosition(record);
     ASSERT_TRUE(spinUntil([&] { return clip.has_value() && position.has_value(); }));
     EXPECT_EQ(clip->text, "Quoted words");
     EXPECT_EQ(clip->title, "Article");
@@ -381,21 +381,22 @@ TEST_F(BrowserView, CapturesDescribeTheUnchangedPageOfASavedWindow) {
 
     // A page that moves on while the script runs, or carries credentials, is not captured.
     int captures = 0;
-    view.load(server.url("/moving"));
+    view.page().load(server.url("/moving"));
     ASSERT_TRUE(waitForTitle("Moving"));
-    view.captureSelection([&](PageClip) { ++captures; });
+    view.page().captureSelection([&](PageClip) { ++captures; });
     ASSERT_TRUE(spinUntil([&] { return active().pageURL() == server.url("/moved"); }));
-    view.load(server.url("/article?session=abc"));
+    view.page().load(server.url("/article?session=abc"));
     ASSERT_TRUE(waitForTitle("Article"));
-    view.captureSelection([&](PageClip) { ++captures; });
-    view.readingPosition([&](const std::string&, const std::string&, std::optional<double>) { ++captures; });
+    view.page().captureSelection([&](PageClip) { ++captures; });
+    view.page().readingPosition(
+        [&](const std::string&, const std::string&, std::optional<double>) { ++captures; });
     evaluate(active().webView(), "1");  // answered after the captures' scripts
     EXPECT_EQ(captures, 0);
 
     auto& secret = open(website("/article"), {.privateWindow = true});
     ASSERT_TRUE(waitForTitle("Article"));
-    secret.captureSelection([&](PageClip) { ++captures; });
-    secret.readingPosition(
+    secret.page().captureSelection([&](PageClip) { ++captures; });
+    secret.page().readingPosition(
         [&](const std::string&, const std::string&, std::optional<double>) { ++captures; });
     evaluate(active().webView(), "1");
     EXPECT_EQ(captures, 0) << "private windows give no captures";
@@ -407,9 +408,9 @@ TEST_F(BrowserView, AdFilterIsInstalledOnEveryTabAndFollowsThePreferences) {
     enabled.enabled = true;
     preferences->update([&](AppPreferences& value) { value.adFilter = enabled; });
     auto& view = open(website("/home"));
-    view.addTab(server.url("/home"));
+    view.tabs().add(server.url("/home"));
     auto everyTab = [&](bool installed, bool wantEnabled) {
-        for (const auto& tab : view.tabs()) {
+        for (const auto& tab : view.tabs().items()) {
             auto state = blocking.entryState(webkit_web_view_get_user_content_manager(tab->webView()));
             if (!state) return false;
             if (installed ? (!state->installedSettings || state->installedSettings->enabled != wantEnabled)
