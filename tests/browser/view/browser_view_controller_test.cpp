@@ -55,8 +55,8 @@ TEST_F(BrowserView, TheFirstPageIsTheRequestedTheRememberedOrTheHomePage) {
     configuration.userContentController =
         GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     open(website("/home"), {.configuration = configuration});
-    EXPECT_FALSE(active().showsStartPage);
-    EXPECT_TRUE(active().isPopup);
+    EXPECT_FALSE(active().state().showsStartPage);
+    EXPECT_TRUE(active().state().isPopup);
     EXPECT_EQ(webkit_web_view_get_user_content_manager(active().webView()),
               configuration.userContentController.get());
     spinFor(std::chrono::milliseconds(100));
@@ -265,7 +265,8 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
     view.page().toggleMenuBarIcon();
     EXPECT_EQ(recorder.menuBarToggles, std::vector<std::string>{server.url("/home?q=1")});
     view.page().navigate("   ");
-    EXPECT_EQ(active().lastURL, server.url("/home?q=1")) << "text that resolves to nothing is ignored";
+    EXPECT_EQ(active().state().lastURL, server.url("/home?q=1"))
+        << "text that resolves to nothing is ignored";
     // Addresses that are not opened are not searched for either: the window says why.
     view.page().navigate("http://user:secretpw@127.0.0.1:" + std::to_string(server.port()) + "/home?typed");
     EXPECT_TRUE(view.chrome().toast().get_visible());
@@ -273,7 +274,7 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
               "Addresses with a user name or password are not opened: " + server.url("/home?typed"));
     view.page().navigate("file:///etc/hosts");
     EXPECT_EQ(view.chrome().toast().text(), "Only http and https addresses are opened: file:///etc/hosts");
-    EXPECT_EQ(active().lastURL, server.url("/home?q=1"));
+    EXPECT_EQ(active().state().lastURL, server.url("/home?q=1"));
     EXPECT_FALSE(active().isLoading());
     // Through a proxy on this machine that takes no connection, the search leaves the machine nowhere.
     WebKitNetworkProxySettings* nowhere = webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
@@ -281,8 +282,8 @@ TEST_F(BrowserView, OnlyASavedWindowSharesItsCredentialFreeAddressAndReloadStops
                                                            WEBKIT_NETWORK_PROXY_MODE_CUSTOM, nowhere);
     webkit_network_proxy_settings_free(nowhere);
     view.page().navigate("two words");
-    EXPECT_EQ(active().lastURL.value_or("").rfind("https://www.google.com/search?q=two%20words", 0), 0u);
-
+    EXPECT_EQ(active().state().lastURL.value_or("").rfind("https://www.google.com/search?q=two%20words", 0),
+              0u);
 }
 
 TEST_F(BrowserView, FindMarksTheTextAndDropsAnswersToReplacedSearches) {
@@ -433,8 +434,8 @@ TEST_F(BrowserView, ServesItsPagesThroughTheSessionsAndBlockerItWasGiven) {
     const std::optional<std::string> refusal = services.globalProxy.errorMessage();
     ASSERT_TRUE(refusal.has_value());
     open(website("/home"), {.privateWindow = true});
-    EXPECT_TRUE(spinUntil([&] { return active().error == refusal; }))
-        << active().error.value_or("(no error)");
+    EXPECT_TRUE(spinUntil([&] { return active().state().error == refusal; }))
+        << active().state().error.value_or("(no error)");
     EXPECT_EQ(server.requestCount("/home"), 0);
     EXPECT_TRUE(spinUntil([&] {
         return blocking.entryState(webkit_web_view_get_user_content_manager(active().webView())).has_value();
