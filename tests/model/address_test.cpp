@@ -10,6 +10,7 @@
 
 #include "model/address.hpp"
 #include "model/deduplication.hpp"
+#include "model/logging.hpp"
 #include "model/search_engine.hpp"
 #include "model/suggested_website.hpp"
 #include "model/uri_components.hpp"
@@ -104,6 +105,40 @@ TEST(ResolveInput, OpensAddressesSearchesOtherTextAndNeverSearchesForAnAddress) 
         {"me@example.com#inbox", SearchEngine::google, credentials},
         {"ftp://anonymous:guest@files.example.com", SearchEngine::bing, credentials},
         {"why does http://user:secretpw@example.com fail", SearchEngine::google, credentials},
+        // However the user name and password are spelled.
+        {"//user:secretpw@host.example", SearchEngine::google, credentials},
+        {"//user:pw@host.com/path", SearchEngine::bing, credentials},
+        {"x //user:pw@host.com", SearchEngine::google, credentials},
+        {"<http://user:pw@x.com>", SearchEngine::google, credentials},
+        {"(user:pw@x.com)", SearchEngine::google, credentials},
+        {"http//user:pw@x.com", SearchEngine::google, credentials},
+        {"http:user:pw@x.com", SearchEngine::google, credentials},
+        {"HTTPS:user@x.com", SearchEngine::google, credentials},
+        {"HTTP://USER:PW@HOST.COM", SearchEngine::duckDuckGo, credentials},
+        {"user%3Apw@host.com", SearchEngine::google, credentials},
+        {"user:pw%40host.com", SearchEngine::google, credentials},
+        {"user%3apw%40host.com/x", SearchEngine::google, credentials},
+        {"https://user:pw%40host.com", SearchEngine::google, credentials},
+        {"user\uFF1Apw\uFF20host.com", SearchEngine::google, credentials},
+        {"see user:pw\uFE6Bhost.com", SearchEngine::google, credentials},
+        {"login=user:pw@host.com", SearchEngine::google, credentials},
+        {":pw@host.com", SearchEngine::google, credentials},
+        {"user:@host.com", SearchEngine::google, credentials},
+        {"a:b@c@host.com", SearchEngine::google, credentials},
+        {"\t //user:pw@host.com \u00A0", SearchEngine::google, credentials},
+        {"try\u00A0user:pw@host.com", SearchEngine::google, credentials},
+        {"user:pw@b\u00FCcher.de", SearchEngine::google, credentials},
+        {"//user:pw@\u4F8B\u5B50.\u6D4B\u8BD5", SearchEngine::google, credentials},
+        {"user:pw@[::1]:8080", SearchEngine::google, credentials},
+        {"//me@example.com", SearchEngine::google, credentials},
+        // An e-mail address, or a user name without a password among other words, is searched for.
+        {"x //me@example.com", SearchEngine::google, "https://www.google.com/search?q=x%20%2F%2Fme%40example.com"},
+        {"m\u00FCller@b\u00FCcher.de", SearchEngine::google,
+         "https://www.google.com/search?q=m%C3%BCller%40b%C3%BCcher.de"},
+        {"mail me@example.com or you@example.org", SearchEngine::bing,
+         "https://www.bing.com/search?q=mail%20me%40example.com%20or%20you%40example.org"},
+        {"@alice:matrix.org", SearchEngine::google, "https://www.google.com/search?q=%40alice%3Amatrix.org"},
+        {"price: 5@ shop", SearchEngine::google, "https://www.google.com/search?q=price%3A%205%40%20shop"},
         // Other schemes are addresses too, and not opened.
         {"file:///etc/passwd", SearchEngine::google, scheme},
         {"FILE:/home/user/notes.txt", SearchEngine::google, scheme},
@@ -136,7 +171,13 @@ TEST(ResolveInput, ARefusalNamesTheAddressWithoutItsCredentials) {
          "Addresses with a user name or password are not opened: ftp://files.example.com/%C3%BC"},
         {"file:///home/user/notes.txt",
          "Only http and https addresses are opened: file:///home/user/notes.txt"},
-        {"https://intranet/a", "This address cannot be opened: https://intranet/a"}};
+        {"https://intranet/a", "This address cannot be opened: https://intranet/a"},
+        {"//user:secretpw@host.example",
+         "Addresses with a user name or password are not opened: https://host.example"},
+        {"x //user:pw@host.com/path", "Addresses with a user name or password are not opened: https://host.com/path"},
+        {"<http://user:pw@x.com>", "Addresses with a user name or password are not opened: http://x.com"},
+        {"user%3Apw%40host.com", "Addresses with a user name or password are not opened: https://host.com"},
+        {"user\uFF1Apw\uFF20host.com", "Addresses with a user name or password are not opened: https://host.com"}};
     for (const auto& [input, message] : cases) {
         auto resolved = resolveAddressInput(input, SearchEngine::google);
         ASSERT_FALSE(resolved) << input;
@@ -165,6 +206,24 @@ TEST(WithoutCredentials, CutsTheUserNameAndPasswordAndKeepsTheRestAsWritten) {
         {"not an address", "not an address"},
         {"", ""}};
     for (const auto& [address, expected] : cases) EXPECT_EQ(withoutCredentials(address), expected) << address;
+}
+
+// A log line names where an address leads and nothing a person or page handed over with it.
+TEST(AddressForLog, KeepsSchemeHostPortAndPathOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://user:secretpw@127.0.0.1:8000/x", "\"http://127.0.0.1:8000/x\""},
+        {"https://us%40er:p%3Aw@[::1]:8443/a?b#c", "\"https://[::1]:8443/a\""},
+        {"https://www.google.com/search?q=%2F%2Fuser%3Asecretpw%40host.example", "\"https://www.google.com/search\""},
+        {"https://example.com/callback#access_token=abc", "\"https://example.com/callback\""},
+        {"HTTPS://Example.COM/A", "\"https://Example.COM/A\""},
+        {"https://example.com/@alice/a:b@c", "\"https://example.com/@alice/c\""},
+        {"about:blank", "\"about:blank\""},
+        {"//user:pw@host.example/x", "(no address, 24 bytes)"},
+        {"user:pw@host", "\"host\""},  // read as the scheme "user" and a path: still cut
+        {"not an address", "(no address, 14 bytes)"},
+        {"https://example.com/" + std::string(100, 'a'), "\"https://example.com/" + std::string(44, 'a') + "\"… (120 bytes)"},
+        {"", "\"\""}};
+    for (const auto& [address, logged] : cases) EXPECT_EQ(addressForLog(address), logged) << address;
 }
 
 TEST(UriCredentialsOfAnAddress, AreDecodedAndNameTheirHost) {
