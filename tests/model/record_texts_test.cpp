@@ -78,11 +78,11 @@ TEST_F(RecordTextsInChinese, MessagesAndTitlesAreTranslated) {
     EXPECT_EQ(localizedFormat("Could not save your websites: %@", {std::string("磁盘已满")}), "无法保存你的网站：磁盘已满");
     EXPECT_EQ(
         resolveAddressInput("http://user:secretpw@127.0.0.1:8000/x", SearchEngine::google).error().message,
-        "不会打开含有用户名或密码的地址：http://127.0.0.1:8000/x");
+        "不会打开含有用户名或密码的网址：http://127.0.0.1:8000/x");
     EXPECT_EQ(resolveAddressInput("file:///etc/hosts", SearchEngine::google).error().message,
-              "只会打开 http 和 https 地址：file:///etc/hosts");
+              "只会打开 http 和 https 网址：file:///etc/hosts");
     EXPECT_EQ(resolveAddressInput("https://intranet", SearchEngine::google).error().message,
-              "无法打开此地址：https://intranet");
+              "无法打开此网址：https://intranet");
     auto missing = files::readWholeFile(environment.root() + "/folder-that-is-not-there/library.json", 10);
     EXPECT_EQ(missing.error().message, "文件“library.json”不存在。");
 }
